@@ -1,0 +1,175 @@
+#include "board/attacks.h"
+
+#include <cstdlib>
+
+#include "board/bitops.h"
+
+Bitboard kingAttacks[64];
+Bitboard knightAttacks[64];
+Bitboard rookMasks[64];
+Bitboard bishopMasks[64];
+MagicEntry bishopMagics[64];
+MagicEntry rookMagics[64];
+uint8_t cappedDistance[64][64];
+uint8_t manhattanDistance[64][64];
+
+const int rookIndexBits[64] = {
+    12, 11, 11, 11, 11, 11, 11, 12, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10, 10, 10,
+    10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10,
+    10, 10, 10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 12, 11, 11, 11, 11, 11, 11, 12};
+
+const int bishopIndexBits[64] = {
+    6, 5, 5, 5, 5, 5, 5, 6, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 5, 5, 5, 5, 7, 9, 9, 7, 5, 5,
+    5, 5, 7, 9, 9, 7, 5, 5, 5, 5, 7, 7, 7, 7, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6, 5, 5, 5, 5, 5, 5, 6};
+
+namespace {
+
+Bitboard* attackStorage = nullptr;
+uint64_t generatorState[2];
+
+// Flood fill along one direction up to and including the first blocker.
+Bitboard slide(int square, Bitboard occupancy, int shift, Bitboard wrapMask) {
+  Bitboard result = 0;
+  Bitboard bit = squareBit(square);
+  for (;;) {
+    bit = shift > 0 ? (bit << shift) : (bit >> -shift);
+    bit &= wrapMask;
+    if (!bit) break;
+    result |= bit;
+    if (bit & occupancy) break;
+  }
+  return result;
+}
+
+uint64_t nextGeneratorWord() {
+  uint64_t v = generatorState[0] ^ (generatorState[1] >> 17);
+  v ^= v << 3;
+  generatorState[0] = generatorState[1];
+  generatorState[1] = v;
+  return v;
+}
+
+uint64_t nextMagicCandidate() {
+  const uint64_t a0 = generatorState[0], a1 = generatorState[1];
+  const uint64_t a2 = nextGeneratorWord();
+  const uint64_t a3 = nextGeneratorWord();
+  const uint64_t a4 = nextGeneratorWord();
+  const uint64_t r0 = (a1 ^ a2) | (((a0 | a1) & 0x7F) << 56);
+  const uint64_t r1 = (a2 ^ a3) | (((a1 | a2) & 0x7F) << 56);
+  const uint64_t r2 = (a3 ^ a4) | (((a2 | a3) & 0x7F) << 56);
+  return (r0 & r1 & r2) >> 1;
+}
+
+Bitboard subsets[4096];
+Bitboard references[4096];
+Bitboard scratch[4096];
+
+uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop) {
+  const uint32_t count = 1u << bits;
+  for (uint32_t i = 0; i < count; ++i) {
+    subsets[i] = occupancySubset(mask, i);
+    references[i] = bishop ? referenceBishopAttacks(square, subsets[i]) : referenceRookAttacks(square, subsets[i]);
+  }
+  for (int rejected = 0; rejected < 100000000; ++rejected) {
+    const uint64_t candidate = nextMagicCandidate();
+    if (popCount((mask * candidate) & 0xFFF0000000000000ULL) < 10) continue;
+    for (uint32_t i = 0; i < 4096; ++i) scratch[i] = 0;
+    bool ok = true;
+    for (uint32_t i = 0; i < count && ok; ++i) {
+      const uint64_t index = (subsets[i] * candidate) >> (64 - bits);
+      if (scratch[index] == 0) scratch[index] = references[i];
+      else if (scratch[index] != references[i]) ok = false;
+    }
+    if (ok) return candidate;
+  }
+  return 0;
+}
+
+void fillBlock(MagicEntry& entry, int square, bool bishop) {
+  const uint32_t count = 1u << (64 - entry.shift);
+  Bitboard* block = const_cast<Bitboard*>(entry.attacks);
+  for (uint32_t i = 0; i < count; ++i) {
+    const Bitboard subset = occupancySubset(entry.mask, i);
+    block[(subset * entry.magic) >> entry.shift] =
+        bishop ? referenceBishopAttacks(square, subset) : referenceRookAttacks(square, subset);
+  }
+}
+
+}  // namespace
+
+Bitboard referenceBishopAttacks(int square, Bitboard occupancy) {
+  return slide(square, occupancy, 9, NOT_FILE_A) | slide(square, occupancy, 7, NOT_FILE_H) |
+         slide(square, occupancy, -7, NOT_FILE_A) | slide(square, occupancy, -9, NOT_FILE_H);
+}
+
+Bitboard referenceRookAttacks(int square, Bitboard occupancy) {
+  return slide(square, occupancy, 8, ~0ULL) | slide(square, occupancy, -8, ~0ULL) |
+         slide(square, occupancy, 1, NOT_FILE_A) | slide(square, occupancy, -1, NOT_FILE_H);
+}
+
+Bitboard occupancySubset(Bitboard mask, uint32_t index) {
+  Bitboard subset = 0;
+  for (int j = 0; mask; ++j) {
+    const int square = popLowest(mask);
+    if (index & (1u << j)) subset |= squareBit(square);
+  }
+  return subset;
+}
+
+void seedMagicGenerator() {
+  generatorState[0] = 0x113CE6BA9EULL;
+  generatorState[1] = 0x2394508965D4F717ULL;
+}
+
+void initAttackTables() {
+  for (int s = 0; s < 64; ++s) {
+    const Bitboard bit = squareBit(s);
+    kingAttacks[s] = ((bit << 8) | (bit >> 8) | ((bit << 1 | bit << 9 | bit >> 7) & NOT_FILE_A) |
+                      ((bit >> 1 | bit >> 9 | bit << 7) & NOT_FILE_H));
+    const Bitboard notAB = NOT_FILE_A & (NOT_FILE_A << 1);
+    const Bitboard notGH = NOT_FILE_H & (NOT_FILE_H >> 1);
+    knightAttacks[s] = ((bit << 17 | bit >> 15) & NOT_FILE_A) | ((bit << 15 | bit >> 17) & NOT_FILE_H) |
+                       ((bit << 10 | bit >> 6) & notAB) | ((bit << 6 | bit >> 10) & notGH);
+
+    const Bitboard rankMask = RANK_1 << (8 * rankOf(s));
+    const Bitboard fileMask = FILE_A << fileOf(s);
+    const Bitboard inner = (rankMask | 0x00FFFFFFFFFFFF00ULL) & (fileMask | 0x7E7E7E7E7E7E7E7EULL);
+    rookMasks[s] = inner & referenceRookAttacks(s, 0);
+    bishopMasks[s] = inner & referenceBishopAttacks(s, 0);
+  }
+
+  if (!attackStorage) attackStorage = new Bitboard[ATTACK_TABLE_SIZE]();
+
+  for (int s = 0; s < 64; ++s) {
+    bishopMagics[s].mask = bishopMasks[s];
+    bishopMagics[s].magic = findMagic(s, bishopMasks[s], bishopIndexBits[s], true);
+    bishopMagics[s].shift = 64 - bishopIndexBits[s];
+  }
+  for (int s = 0; s < 64; ++s) {
+    rookMagics[s].mask = rookMasks[s];
+    rookMagics[s].magic = findMagic(s, rookMasks[s], rookIndexBits[s], false);
+    rookMagics[s].shift = 64 - rookIndexBits[s];
+  }
+
+  size_t offset = 0;
+  for (int s = 0; s < 64; ++s) {
+    bishopMagics[s].attacks = attackStorage + offset;
+    offset += size_t(1) << bishopIndexBits[s];
+    fillBlock(bishopMagics[s], s, true);
+  }
+  for (int s = 0; s < 64; ++s) {
+    rookMagics[s].attacks = attackStorage + offset;
+    offset += size_t(1) << rookIndexBits[s];
+    fillBlock(rookMagics[s], s, false);
+  }
+}
+
+void initDistanceTables() {
+  for (int a = 0; a < 64; ++a)
+    for (int b = 0; b < 64; ++b) {
+      const int dr = std::abs(rankOf(a) - rankOf(b)), df = std::abs(fileOf(a) - fileOf(b));
+      const int chebyshev = dr > df ? dr : df;
+      cappedDistance[a][b] = static_cast<uint8_t>(chebyshev < 5 ? chebyshev : 5);
+      manhattanDistance[a][b] = static_cast<uint8_t>(dr + df);
+    }
+}

@@ -1,0 +1,173 @@
+#include "board/board.h"
+
+#include <random>
+
+#include "board/bitops.h"
+
+uint64_t zobristKeys[ZOBRIST_KEY_COUNT];
+Board startPosition;
+
+void initZobrist() {
+  std::mt19937_64 generator(61280152908ULL);
+  for (uint64_t& key : zobristKeys) key = generator();
+
+  Board& b = startPosition;
+  b = Board{};
+  b.pieces[WHITE][PAWN] = 0xFF00ULL;
+  b.pieces[WHITE][KNIGHT] = 0x42ULL;
+  b.pieces[WHITE][BISHOP] = 0x24ULL;
+  b.pieces[WHITE][ROOK] = 0x81ULL;
+  b.pieces[WHITE][QUEEN] = 0x8ULL;
+  b.pieces[WHITE][KING] = 0x10ULL;
+  b.pieces[BLACK][PAWN] = 0xFF000000000000ULL;
+  b.pieces[BLACK][KNIGHT] = 0x4200000000000000ULL;
+  b.pieces[BLACK][BISHOP] = 0x2400000000000000ULL;
+  b.pieces[BLACK][ROOK] = 0x8100000000000000ULL;
+  b.pieces[BLACK][QUEEN] = 0x800000000000000ULL;
+  b.pieces[BLACK][KING] = 0x1000000000000000ULL;
+  b.occupancy[WHITE] = 0xFFFFULL;
+  b.occupancy[BLACK] = 0xFFFF000000000000ULL;
+  b.epFile = 8;
+  b.sideToMove = WHITE;
+  b.moveNumber = 1;
+  b.castlingRights = 15;
+  b.fiftyMoveCounter = 0;
+  b.kingSquare[WHITE] = 4;
+  b.kingSquare[BLACK] = 60;
+  b.zobristKey = computeKey(b);
+}
+
+uint64_t computeKey(const Board& board) {
+  uint64_t key = 0;
+  for (int colour = 0; colour < 2; ++colour)
+    for (int type = PAWN; type <= KING; ++type) {
+      Bitboard b = board.pieces[colour][type];
+      while (b) key ^= pieceKey(colour * 6 + type, popLowest(b));
+    }
+  if (board.sideToMove == BLACK) key ^= zobristKeys[ZOBRIST_SIDE_INDEX];
+  key ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
+  key ^= zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
+  return key;
+}
+
+std::array<int32_t, 64> toMailbox(const Board& board) {
+  std::array<int32_t, 64> mailbox;
+  mailbox.fill(-1);
+  for (int colour = 0; colour < 2; ++colour)
+    for (int type = PAWN; type <= KING; ++type) {
+      Bitboard b = board.pieces[colour][type];
+      while (b) mailbox[popLowest(b)] = colour * 6 + type;
+    }
+  return mailbox;
+}
+
+namespace {
+
+inline void movePiece(Board& board, int colour, int type, int from, int to) {
+  Bitboard change = squareBit(from) | squareBit(to);
+  board.pieces[colour][type] ^= change;
+  board.occupancy[colour] ^= change;
+  board.zobristKey ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + type, to);
+}
+
+inline void removePiece(Board& board, int colour, int type, int square) {
+  board.pieces[colour][type] ^= squareBit(square);
+  board.occupancy[colour] ^= squareBit(square);
+  board.zobristKey ^= pieceKey(colour * 6 + type, square);
+}
+
+inline void addPiece(Board& board, int colour, int type, int square) {
+  board.pieces[colour][type] |= squareBit(square);
+  board.occupancy[colour] |= squareBit(square);
+  board.zobristKey ^= pieceKey(colour * 6 + type, square);
+}
+
+}  // namespace
+
+void makeMove(Board& board, Move move, int colour) {
+  const int from = moveFrom(move), to = moveTo(move), kind = moveKind(move);
+  const int them = colour ^ 1;
+  const int type = pieceTypeOn(board, colour, from);
+
+  board.zobristKey ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights] ^
+                      zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
+
+  bool recheckRooks = false;
+  if (kind >= KIND_PROMOTION) {
+    if (kind >= KIND_CAPTURE_PROMOTION) {
+      removePiece(board, them, pieceTypeOn(board, them, to), to);
+      recheckRooks = true;
+    }
+    removePiece(board, colour, PAWN, from);
+    addPiece(board, colour, promotedType(move), to);
+    board.fiftyMoveCounter = 0;
+    board.epFile = 8;
+  } else if (kind == KIND_QUIET || kind == KIND_DOUBLE_PUSH) {
+    movePiece(board, colour, type, from, to);
+    if (type == PAWN) {
+      board.fiftyMoveCounter = 0;
+      board.epFile = kind == KIND_DOUBLE_PUSH ? static_cast<uint16_t>(from & 7) : 8;
+    } else {
+      ++board.fiftyMoveCounter;
+      board.epFile = 8;
+      recheckRooks = type == ROOK;
+    }
+  } else if (kind == KIND_CASTLING) {
+    int kingTo, rookFrom, rookTo;
+    if (to == 6) { kingTo = 6; rookFrom = 7; rookTo = 5; }
+    else if (to == 2) { kingTo = 2; rookFrom = 0; rookTo = 3; }
+    else if (to == 62) { kingTo = 62; rookFrom = 63; rookTo = 61; }
+    else { kingTo = 58; rookFrom = 56; rookTo = 59; }
+    movePiece(board, colour, KING, from, kingTo);
+    movePiece(board, colour, ROOK, rookFrom, rookTo);
+    ++board.fiftyMoveCounter;
+    board.epFile = 8;
+  } else if (kind == KIND_EN_PASSANT) {
+    movePiece(board, colour, PAWN, from, to);
+    removePiece(board, them, PAWN, board.epFile + 24 + 8 * them);
+    board.fiftyMoveCounter = 0;
+    board.epFile = 8;
+    recheckRooks = true;
+  } else {  // plain capture
+    removePiece(board, them, pieceTypeOn(board, them, to), to);
+    movePiece(board, colour, type, from, to);
+    board.fiftyMoveCounter = 0;
+    board.epFile = 8;
+    recheckRooks = true;
+  }
+
+  if (type == KING) {
+    board.castlingRights &= colour == WHITE ? 0xFC : 0xF3;
+    board.kingSquare[colour] = to;
+  }
+  if (recheckRooks) {
+    if (board.castlingRights & 3) {
+      if (!(board.pieces[WHITE][ROOK] & squareBit(7))) board.castlingRights &= ~1;
+      if (!(board.pieces[WHITE][ROOK] & squareBit(0))) board.castlingRights &= ~2;
+    }
+    if (board.castlingRights & 12) {
+      if (!(board.pieces[BLACK][ROOK] & squareBit(63))) board.castlingRights &= ~4;
+      if (!(board.pieces[BLACK][ROOK] & squareBit(56))) board.castlingRights &= ~8;
+    }
+  }
+
+  board.zobristKey ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights] ^
+                      zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
+  if (colour == BLACK) ++board.moveNumber;
+  board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
+  board.sideToMove = static_cast<uint16_t>(them);
+}
+
+void makeNullMove(Board& board) {
+  board.sideToMove ^= 1;
+  board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
+  board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^ zobristKeys[ZOBRIST_EP_INDEX + 8];
+  board.epFile = 8;
+}
+
+void unmakeNullMove(Board& board, uint16_t savedEpFile) {
+  board.sideToMove ^= 1;
+  board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
+  board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + 8] ^ zobristKeys[ZOBRIST_EP_INDEX + savedEpFile];
+  board.epFile = savedEpFile;
+}

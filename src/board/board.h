@@ -1,0 +1,55 @@
+// The position record, its Zobrist keys and the in-place move operations.
+// A Board is a flat record with no pointers: callers copy it and apply the
+// move to the copy (copy-make); there is no unmake.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/types.h"
+
+struct Board {
+  Bitboard occupancy[2];  // white, black
+  Bitboard pieces[2][6];  // [colour][pawn..king]
+  uint64_t zobristKey;
+  uint16_t epFile;  // file of a pawn that just advanced two squares; 8 = none
+  uint16_t sideToMove;
+  uint16_t moveNumber;
+  uint8_t castlingRights;  // bit 0 K, bit 1 Q, bit 2 k, bit 3 q
+  uint8_t fiftyMoveCounter;
+  int32_t kingSquare[2];
+};
+
+static_assert(sizeof(Board) == 136, "Board must stay a flat 136-byte record");
+
+constexpr int ZOBRIST_SIDE_INDEX = 768;
+constexpr int ZOBRIST_CASTLING_INDEX = 769;
+constexpr int ZOBRIST_EP_INDEX = 785;
+constexpr int ZOBRIST_KEY_COUNT = 794;
+
+extern uint64_t zobristKeys[ZOBRIST_KEY_COUNT];
+extern Board startPosition;
+
+inline uint64_t pieceKey(int pieceCode, int square) { return zobristKeys[pieceCode * 64 + square]; }
+
+// Fills the key table (MT19937-64 seeded with 61280152908) and builds startPosition.
+void initZobrist();
+
+void makeMove(Board& board, Move move, int colour);
+void makeNullMove(Board& board);
+void unmakeNullMove(Board& board, uint16_t savedEpFile);
+
+// 0..5 for colour's piece type on square, -1 if colour has none there.
+inline int pieceTypeOn(const Board& board, int colour, int square) {
+  Bitboard bit = squareBit(square);
+  for (int type = PAWN; type <= KING; ++type)
+    if (board.pieces[colour][type] & bit) return type;
+  return -1;
+}
+
+// Piece codes (colour * 6 + type) per square, -1 for an empty square.
+std::array<int32_t, 64> toMailbox(const Board& board);
+
+uint64_t computeKey(const Board& board);
+
+inline Bitboard allPieces(const Board& board) { return board.occupancy[0] | board.occupancy[1]; }

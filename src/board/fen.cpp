@@ -1,0 +1,193 @@
+#include "board/fen.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+
+namespace {
+
+const char PIECE_LETTERS[] = "PNBRQKpnbrqk";
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) {
+      if (start < text.size()) parts.push_back(text.substr(start));
+      break;
+    }
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Fills codes[64] from the placement field; returns the number of squares described.
+int readPlacement(const std::string& field, int codes[64]) {
+  for (int i = 0; i < 64; ++i) codes[i] = -1;
+  std::vector<std::string> ranks = splitAt(field, '/');
+  int square = 0;
+  for (int r = 7; r >= 0; --r) {
+    if (r >= static_cast<int>(ranks.size())) continue;
+    for (char c : ranks[r]) {
+      const char* found = c ? std::strchr(PIECE_LETTERS, c) : nullptr;
+      if (found) {
+        if (square < 64) codes[square] = static_cast<int>(found - PIECE_LETTERS);
+        ++square;
+      } else if (c >= '2' && c <= '8') {
+        square += c - '0';
+      } else {
+        ++square;
+      }
+    }
+  }
+  return square;
+}
+
+bool isDecimal(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i > digits && i == text.size();
+}
+
+}  // namespace
+
+Board parseFen(const std::string& text) {
+  std::vector<std::string> fields = splitAt(text, ' ');
+  while (fields.size() < 4) fields.emplace_back();
+
+  int codes[64];
+  readPlacement(fields[0], codes);
+
+  Board board{};
+  for (int s = 0; s < 64; ++s)
+    if (codes[s] >= 0) board.pieces[codes[s] / 6][codes[s] % 6] |= squareBit(s);
+  for (int colour = 0; colour < 2; ++colour) {
+    for (int type = PAWN; type <= KING; ++type) board.occupancy[colour] |= board.pieces[colour][type];
+    const Bitboard king = board.pieces[colour][KING];
+    board.kingSquare[colour] = king ? lowestSquare(king) : NO_SQUARE;
+  }
+
+  board.sideToMove = fields[1] == "w" ? WHITE : BLACK;
+  const std::string& castling = fields[2];
+  if (castling.find('K') != std::string::npos) board.castlingRights |= 1;
+  if (castling.find('Q') != std::string::npos) board.castlingRights |= 2;
+  if (castling.find('k') != std::string::npos) board.castlingRights |= 4;
+  if (castling.find('q') != std::string::npos) board.castlingRights |= 8;
+  board.epFile = fields[3] == "-" ? 8 : static_cast<uint16_t>(fields[3].empty() ? 8 : fields[3][0] - 'a');
+
+  if (fields.size() == 6) {
+    board.fiftyMoveCounter = static_cast<uint8_t>(std::atoi(fields[4].c_str()));
+    board.moveNumber = static_cast<uint16_t>(std::atoi(fields[5].c_str()));
+  } else {
+    board.fiftyMoveCounter = 0;
+    board.moveNumber = 1;
+  }
+  board.zobristKey = computeKey(board);
+  return board;
+}
+
+std::string fenError(const std::string& text) {
+  std::vector<std::string> fields = splitAt(text, ' ');
+  if (fields.size() < 4) return "FEN needs at least four fields";
+
+  std::vector<std::string> ranks = splitAt(fields[0], '/');
+  if (ranks.size() != 8 || fields[0].back() == '/') return "FEN placement needs eight ranks";
+  for (const std::string& rank : ranks) {
+    int squares = 0;
+    for (char c : rank) {
+      if (c >= '1' && c <= '8') squares += c - '0';
+      else if (c && std::strchr(PIECE_LETTERS, c)) ++squares;
+      else return std::string("FEN placement has an unknown character '") + c + "'";
+    }
+    if (squares != 8) return "FEN placement rank '" + rank + "' does not describe eight squares";
+  }
+  // The side to move is black for anything but "w", and castling letters may
+  // stand among other characters: both readings are harmless as they are.
+  const std::string& ep = fields[3];
+  if (ep != "-" && (ep.empty() || ep[0] < 'a' || ep[0] > 'h'))
+    return "FEN en-passant field must be - or begin with a file letter a to h";
+  if (fields.size() == 6 && (!isDecimal(fields[4]) || !isDecimal(fields[5])))
+    return "FEN move counters must be numbers";
+
+  const Board board = parseFen(text);
+  for (int colour = 0; colour < 2; ++colour) {
+    const char* side = colour == WHITE ? "white" : "black";
+    if (popCount(board.pieces[colour][KING]) != 1) return std::string("FEN needs exactly one ") + side + " king";
+    if (popCount(board.occupancy[colour]) > 16) return std::string("FEN has more than 16 ") + side + " pieces";
+    if (popCount(board.pieces[colour][PAWN]) > 8) return std::string("FEN has more than 8 ") + side + " pawns";
+  }
+  if ((board.pieces[WHITE][PAWN] | board.pieces[BLACK][PAWN]) & (RANK_1 | RANK_8))
+    return "FEN has a pawn on the first or last rank";
+
+  const struct { int bit, king, rook, colour; char letter; } rights[] = {
+      {1, 4, 7, WHITE, 'K'}, {2, 4, 0, WHITE, 'Q'}, {4, 60, 63, BLACK, 'k'}, {8, 60, 56, BLACK, 'q'}};
+  for (const auto& r : rights)
+    if ((board.castlingRights & r.bit) &&
+        (!(board.pieces[r.colour][KING] & squareBit(r.king)) || !(board.pieces[r.colour][ROOK] & squareBit(r.rook))))
+      return std::string("FEN castling right ") + r.letter + " without its king and rook on their squares";
+
+  if (board.epFile != 8) {
+    const int them = board.sideToMove ^ 1;
+    const int pawnSquare = board.epFile + 24 + 8 * them;  // where the pawn stands after its double step
+    const int passed = them == WHITE ? pawnSquare - 8 : pawnSquare + 8;
+    const int origin = them == WHITE ? pawnSquare - 16 : pawnSquare + 16;
+    if (!(board.pieces[them][PAWN] & squareBit(pawnSquare)) || (allPieces(board) & squareBit(passed)) ||
+        (allPieces(board) & squareBit(origin)))
+      return "FEN en-passant square without a pawn that has just advanced two squares";
+  }
+  if (inCheck(board, board.sideToMove ^ 1)) return "FEN has the side not to move in check";
+  return "";
+}
+
+bool isMoveText(const std::string& text) {
+  if (text.size() < 4 || text.size() > 5) return false;
+  for (int i = 0; i < 4; i += 2)
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return false;
+  return text.size() == 4 || std::strchr("nbrq", text[4]) != nullptr;
+}
+
+ParsedMove parseMove(const Board& board, const std::string& text) {
+  const int colour = board.sideToMove;
+  const int from = (text[0] - 'a') + 8 * (text[1] - '1');
+  const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  const bool capture = (board.occupancy[colour ^ 1] & squareBit(to)) != 0;
+  const bool pawn = (board.pieces[colour][PAWN] & squareBit(from)) != 0;
+  const bool king = (board.pieces[colour][KING] & squareBit(from)) != 0;
+  const int distance = std::abs(to - from);
+
+  int kind = capture ? KIND_CAPTURE : KIND_QUIET;
+  bool enPassant = false, castling = false;
+  if (pawn && !capture && (distance & 1)) {
+    kind = KIND_EN_PASSANT;
+    enPassant = true;
+  } else if (pawn && distance == 16) {
+    kind = KIND_DOUBLE_PUSH;
+  } else if (king && distance == 2) {
+    kind = KIND_CASTLING;
+    castling = true;
+  }
+  if (text.size() == 5 && !enPassant) {
+    const char* promotions = " nbrq";
+    const char* found = std::strchr(promotions, text[4]);
+    if (found && *found != ' ') kind = (capture ? KIND_CAPTURE_PROMOTION : KIND_PROMOTION) + int(found - promotions) - 1;
+  }
+  return {makeMoveCode(from, to, kind), !capture && !pawn && !castling};
+}
+
+std::string moveToText(Move move) {
+  std::string text;
+  text += static_cast<char>('a' + fileOf(moveFrom(move)));
+  text += static_cast<char>('1' + rankOf(moveFrom(move)));
+  text += static_cast<char>('a' + fileOf(moveTo(move)));
+  text += static_cast<char>('1' + rankOf(moveTo(move)));
+  if (moveKind(move) >= KIND_PROMOTION) text += " nbrq"[promotedType(move)];
+  return text;
+}

@@ -1,0 +1,185 @@
+#include "movegen/movegen.h"
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+
+namespace {
+
+constexpr int PROMOTION_ORDER_QNRB[4] = {3, 0, 2, 1};  // offsets from kind 8 or 12
+
+inline void addPromotions(MoveList& list, int from, int to, int baseKind) {
+  for (int offset : PROMOTION_ORDER_QNRB) list.push(makeMoveCode(from, to, baseKind + offset));
+}
+
+inline void addMoves(MoveList& list, int from, Bitboard destinations, int kind) {
+  while (destinations) list.push(makeMoveCode(from, popLowest(destinations), kind));
+}
+
+// Captures onto destinations, origin = destination - delta; promotions first.
+inline void addPawnCaptures(MoveList& list, Bitboard destinations, int delta, Bitboard lastRank, bool withPromotions) {
+  if (withPromotions) {
+    Bitboard promotions = destinations & lastRank;
+    while (promotions) {
+      const int to = popLowest(promotions);
+      addPromotions(list, to - delta, to, KIND_CAPTURE_PROMOTION);
+    }
+  }
+  Bitboard plain = destinations & ~lastRank;
+  while (plain) {
+    const int to = popLowest(plain);
+    list.push(makeMoveCode(to - delta, to, KIND_CAPTURE));
+  }
+}
+
+template <int TYPE>
+inline Bitboard pieceAttacksFrom(int square, Bitboard occupancy) {
+  if (TYPE == KNIGHT) return knightAttacks[square];
+  if (TYPE == BISHOP) return bishopAttacks(square, occupancy);
+  if (TYPE == ROOK) return rookAttacks(square, occupancy);
+  return queenAttacks(square, occupancy);
+}
+
+template <int TYPE>
+inline void pieceMovesOnto(const Board& board, MoveList& list, int colour, Bitboard targets, int kind) {
+  const Bitboard all = allPieces(board);
+  Bitboard pieces = board.pieces[colour][TYPE];
+  while (pieces) {
+    const int from = popLowest(pieces);
+    addMoves(list, from, pieceAttacksFrom<TYPE>(from, all) & targets, kind);
+  }
+}
+
+inline void allPieceMovesOnto(const Board& board, MoveList& list, int colour, Bitboard targets, int kind) {
+  pieceMovesOnto<KNIGHT>(board, list, colour, targets, kind);
+  pieceMovesOnto<BISHOP>(board, list, colour, targets, kind);
+  pieceMovesOnto<ROOK>(board, list, colour, targets, kind);
+  pieceMovesOnto<QUEEN>(board, list, colour, targets, kind);
+}
+
+inline void kingQuietMoves(const Board& board, MoveList& list, int colour) {
+  const int king = board.kingSquare[colour];
+  addMoves(list, king, kingAttacks[king] & ~allPieces(board), KIND_QUIET);
+}
+
+}  // namespace
+
+void kingCaptures(const Board& board, MoveList& list, int colour) {
+  const int king = board.kingSquare[colour];
+  addMoves(list, king, kingAttacks[king] & board.occupancy[colour ^ 1], KIND_CAPTURE);
+}
+
+void pawnCaptures(const Board& board, MoveList& list, int colour, Bitboard targets, bool withPromotions) {
+  const Bitboard pawns = board.pieces[colour][PAWN];
+  if (colour == WHITE) {
+    addPawnCaptures(list, ((pawns << 7) & NOT_FILE_H) & targets, 7, RANK_8, withPromotions);
+    addPawnCaptures(list, ((pawns << 9) & NOT_FILE_A) & targets, 9, RANK_8, withPromotions);
+  } else {
+    addPawnCaptures(list, ((pawns >> 9) & NOT_FILE_H) & targets, -9, RANK_1, withPromotions);
+    addPawnCaptures(list, ((pawns >> 7) & NOT_FILE_A) & targets, -7, RANK_1, withPromotions);
+  }
+  if (board.epFile != 8) {
+    const int m = board.epFile + 24 + 8 * (colour ^ 1);
+    const int t = colour == WHITE ? m + 8 : m - 8;
+    if (fileOf(m) != 7 && (pawns & squareBit(m + 1))) list.push(makeMoveCode(m + 1, t, KIND_EN_PASSANT));
+    if (fileOf(m) != 0 && (pawns & squareBit(m - 1))) list.push(makeMoveCode(m - 1, t, KIND_EN_PASSANT));
+  }
+}
+
+void pieceCaptures(const Board& board, MoveList& list, int colour, Bitboard targets) {
+  allPieceMovesOnto(board, list, colour, targets, KIND_CAPTURE);
+}
+
+void pawnPushes(const Board& board, MoveList& list, int colour) {
+  const Bitboard pawns = board.pieces[colour][PAWN];
+  const Bitboard empty = ~allPieces(board);
+  const Bitboard lastRank = colour == WHITE ? RANK_8 : RANK_1;
+  const int delta = colour == WHITE ? 8 : -8;
+  const Bitboard single = (colour == WHITE ? pawns << 8 : pawns >> 8) & empty;
+
+  Bitboard promotions = single & lastRank;
+  while (promotions) {
+    const int to = popLowest(promotions);
+    addPromotions(list, to - delta, to, KIND_PROMOTION);
+  }
+  Bitboard pushes = single & ~lastRank;
+  while (pushes) {
+    const int to = popLowest(pushes);
+    list.push(makeMoveCode(to - delta, to, KIND_QUIET));
+  }
+  Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL
+                                     : (single >> 8) & empty & 0xFF00000000ULL;
+  while (doubles) {
+    const int to = popLowest(doubles);
+    list.push(makeMoveCode(to - 2 * delta, to, KIND_DOUBLE_PUSH));
+  }
+}
+
+void quietMoves(const Board& board, MoveList& list, int colour) {
+  const Bitboard all = allPieces(board);
+  const int them = colour ^ 1;
+  const int king = board.kingSquare[colour];
+  if (colour == WHITE) {
+    if ((board.castlingRights & 1) && !(all & 0x60ULL) && !attackersTo(board, them, king) && !attackersTo(board, them, 5))
+      list.push(CASTLE_WHITE_KINGSIDE);
+    if ((board.castlingRights & 2) && !(all & 0x0EULL) && !attackersTo(board, them, king) && !attackersTo(board, them, 3))
+      list.push(CASTLE_WHITE_QUEENSIDE);
+  } else {
+    if ((board.castlingRights & 4) && !(all & 0x6000000000000000ULL) && !attackersTo(board, them, king) &&
+        !attackersTo(board, them, 61))
+      list.push(CASTLE_BLACK_KINGSIDE);
+    if ((board.castlingRights & 8) && !(all & 0x0E00000000000000ULL) && !attackersTo(board, them, king) &&
+        !attackersTo(board, them, 59))
+      list.push(CASTLE_BLACK_QUEENSIDE);
+  }
+  allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET);
+  pawnPushes(board, list, colour);
+  kingQuietMoves(board, list, colour);
+}
+
+void evasions(const Board& board, MoveList& list, int colour) {
+  const Bitboard checkers = attackersTo(board, colour ^ 1, board.kingSquare[colour]);
+  if (moreThanOne(checkers)) {
+    kingCaptures(board, list, colour);
+    kingQuietMoves(board, list, colour);
+    return;
+  }
+  pawnCaptures(board, list, colour, checkers, true);
+  pieceCaptures(board, list, colour, checkers);
+  kingCaptures(board, list, colour);
+  pawnPushes(board, list, colour);
+
+  const int checker = lowestSquare(checkers);
+  const Bitboard all = allPieces(board);
+  const int checkerType = pieceTypeOn(board, colour ^ 1, checker);
+  Bitboard blocks = 0;
+  if (checkerType == BISHOP) blocks = bishopAttacks(checker, all);
+  else if (checkerType == ROOK) blocks = rookAttacks(checker, all);
+  else if (checkerType == QUEEN) blocks = queenAttacks(checker, all);
+  if (blocks) allPieceMovesOnto(board, list, colour, blocks & ~all, KIND_QUIET);
+  kingQuietMoves(board, list, colour);
+}
+
+void allMoves(const Board& board, MoveList& list, int colour) {
+  const Bitboard enemies = board.occupancy[colour ^ 1];
+  kingCaptures(board, list, colour);
+  pawnCaptures(board, list, colour, enemies, true);
+  pieceCaptures(board, list, colour, enemies);
+  quietMoves(board, list, colour);
+}
+
+bool tryMove(Board& board, Move move, int colour) {
+  makeMove(board, move, colour);
+  return attackersTo(board, colour ^ 1, board.kingSquare[colour]) == 0;
+}
+
+MoveList legalMoves(const Board& board, int colour) {
+  MoveList list;
+  allMoves(board, list, colour);
+  int kept = 0;
+  for (int i = 0; i < list.count; ++i) {
+    Board copy = board;
+    if (tryMove(copy, list[i], colour)) list[kept++] = list[i];
+  }
+  list.count = kept;
+  return list;
+}

@@ -1,0 +1,23 @@
+// Pseudo-legal move generation by category, and the make-and-test legality
+// check. The order inside every generator is fixed: perft, the root move list
+// and the tablebase prober all walk lists in generated order.
+#pragma once
+
+#include "board/board.h"
+#include "board/types.h"
+
+void kingCaptures(const Board& board, MoveList& list, int colour);
+void pawnCaptures(const Board& board, MoveList& list, int colour, Bitboard targets, bool withPromotions);
+void pieceCaptures(const Board& board, MoveList& list, int colour, Bitboard targets);
+void pawnPushes(const Board& board, MoveList& list, int colour);
+void quietMoves(const Board& board, MoveList& list, int colour);
+// Only called when colour is in check.
+void evasions(const Board& board, MoveList& list, int colour);
+
+// Every pseudo-legal move: captures of the king, pawns and pieces, then quiet moves.
+void allMoves(const Board& board, MoveList& list, int colour);
+
+MoveList legalMoves(const Board& board, int colour);
+
+// Makes move on board in place; true when colour's king is then not attacked.
+bool tryMove(Board& board, Move move, int colour);

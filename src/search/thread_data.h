@@ -1,0 +1,62 @@
+// The per-thread search record and the list of them, one per search thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "board/types.h"
+
+using ContinuationTable = int32_t[6][64];  // [moving piece type][destination]
+
+constexpr int MAX_PLY = 128;
+constexpr int KILLER_PLIES = 127;
+constexpr int HISTORY_CAPACITY = 256;
+// The game history kept by the position command: positions further back than
+// this many reversible moves cannot matter under the fifty-move rule, and the
+// rest of the 256 keys stays free for the search path.
+constexpr int GAME_HISTORY_LIMIT = 100;
+
+struct SearchStackEntry {
+  int32_t ply;
+  int32_t staticEval;
+  ContinuationTable* counterMoveTable;  // chosen by the move one ply back, or none
+  ContinuationTable* followUpTable;     // chosen by the move two plies back, or none
+};
+
+// The counters (selDepth, nodes, tbHits) are read by thread 0 for its output
+// while their own thread changes them, so they are relaxed atomics.
+struct SearchThreadData {
+  int32_t qsearchRootPly;
+  std::atomic<int32_t> selDepth;  // largest ply handed to the quiescence search
+  Move killers[KILLER_PLIES][2];
+  int32_t history[2][6][64];
+  int32_t captureHistory[2][6][6][64];
+  ContinuationTable counterMoveHistory[6][64];
+  ContinuationTable followUpHistory[6][64];
+  std::atomic<uint64_t> nodes;
+  std::atomic<uint64_t> tbHits;
+  SearchStackEntry searchStack[MAX_PLY + 1];
+  uint64_t historyKeys[HISTORY_CAPACITY];
+  int32_t historyRootIndex;
+  int32_t historyCount;
+};
+
+// Position stack: the game history, then the search path. Pushes beyond the
+// capacity are counted but not stored, so pushes and pops stay balanced and
+// nothing is written past the array; the repetition test only reads stored keys.
+inline void pushHistoryKey(SearchThreadData& td, uint64_t key) {
+  if (td.historyCount < HISTORY_CAPACITY) td.historyKeys[td.historyCount] = key;
+  ++td.historyCount;
+}
+inline void popHistoryKey(SearchThreadData& td) { --td.historyCount; }
+
+extern std::vector<std::unique_ptr<SearchThreadData>> threadDataList;
+extern int threadCount;
+
+// A fresh record: every table and counter zero, searchStack[i].ply = i.
+std::unique_ptr<SearchThreadData> newThreadData();
+void setThreadCount(int n);
+// Zeroes history, captureHistory and both continuation families of every record.
+void clearOrderingTables();

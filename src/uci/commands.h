@@ -1,0 +1,16 @@
+// The command handlers the loop dispatches to, one file each.
+#pragma once
+
+#include "uci/uci_state.h"
+
+void positionCommand(UciState& state);
+void goCommand(UciState& state);
+void setoptionCommand(UciState& state);
+void boardCommand(UciState& state);
+void perftCommand(UciState& state);
+void benchCommand(UciState& state);
+void evalCommand(UciState& state);
+void ucinewgameCommand(UciState& state);
+
+// The command-line benchmark; depthText is read leniently (missing gives the default).
+void runBenchmark(UciState& state, const char* depthText);

@@ -1,0 +1,39 @@
+// Console commands for people: the board diagram and perft.
+#include <chrono>
+#include <string>
+
+#include "board/board.h"
+#include "board/output.h"
+#include "movegen/perft.h"
+#include "uci/commands.h"
+#include "uci/numbers.h"
+
+void boardCommand(UciState& state) {
+  const std::array<int32_t, 64> mailbox = toMailbox(state.position);
+  const char* symbols = " PNBRQKpnbrqk";
+  std::string text;
+  for (int rank = 7; rank >= 0; --rank) {
+    text += char('1' + rank);
+    text += '|';
+    for (int file = 0; file < 8; ++file) text += symbols[mailbox[rank * 8 + file] + 1];
+    text += "|\n";
+  }
+  text += "  abcdefgh\n";
+  writeReport(text);
+}
+
+void perftCommand(UciState& state) {
+  int64_t depth;
+  if (!parseInteger(state.words[1], depth) || depth < 0 || depth > 127) {
+    writeLine("info string perft needs a depth from 0 to 127");
+    return;
+  }
+  uint64_t captures = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t nodes = perft(state.position, state.position.sideToMove, int(depth), captures);
+  const auto end = std::chrono::steady_clock::now();
+  const uint64_t ms =
+      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000 + 1;
+  writeReport("Nodes: " + std::to_string(nodes) + "\nCaptures: " + std::to_string(captures) +
+              "\nTime: " + std::to_string(ms) + "\nNodes/second: " + std::to_string(nodes * 1000 / ms) + "\n");
+}

@@ -1,0 +1,17 @@
+#include "uci/startup.h"
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/fen.h"
+#include "search/thread_data.h"
+
+void initEngine(UciState& state) {
+  seedMagicGenerator();
+  initAttackTables();
+  initDistanceTables();
+  initZobrist();
+  state.position = startPosition;
+  if (threadDataList.empty()) threadDataList.push_back(newThreadData());
+  setThreadCount(1);
+  state.position = parseFen(START_FEN);
+}
