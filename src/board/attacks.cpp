@@ -41,19 +41,20 @@ Bitboard slide(int square, Bitboard occupancy, int shift, Bitboard wrapMask) {
   return result;
 }
 
-uint64_t nextGeneratorWord() {
-  uint64_t v = generatorState[0] ^ (generatorState[1] >> 17);
-  v ^= v << 3;
-  generatorState[0] = generatorState[1];
-  generatorState[1] = v;
-  return v;
+// a(n+2) = T(a(n) ^ (a(n+1) >> 17)) with T(v) = v ^ (v << 3). T is linear, so
+// this equals T(a(n)) ^ (a(n+1) >> 17) ^ ((a(n+1) >> 14) & ~7), which keeps the
+// serial chain through a(n+1) short: the search draws millions of words.
+inline uint64_t nextWord(uint64_t older, uint64_t newer) {
+  return (older ^ (older << 3)) ^ (newer >> 17) ^ ((newer >> 14) & ~7ULL);
 }
 
 uint64_t nextMagicCandidate() {
   const uint64_t a0 = generatorState[0], a1 = generatorState[1];
-  const uint64_t a2 = nextGeneratorWord();
-  const uint64_t a3 = nextGeneratorWord();
-  const uint64_t a4 = nextGeneratorWord();
+  const uint64_t a2 = nextWord(a0, a1);
+  const uint64_t a3 = nextWord(a1, a2);
+  const uint64_t a4 = nextWord(a2, a3);
+  generatorState[0] = a3;
+  generatorState[1] = a4;
   const uint64_t r0 = (a1 ^ a2) | (((a0 | a1) & 0x7F) << 56);
   const uint64_t r1 = (a2 ^ a3) | (((a1 | a2) & 0x7F) << 56);
   const uint64_t r2 = (a3 ^ a4) | (((a2 | a3) & 0x7F) << 56);
@@ -62,7 +63,13 @@ uint64_t nextMagicCandidate() {
 
 Bitboard subsets[4096];
 Bitboard references[4096];
+// Scratch slots of the collision test; a slot counts as empty unless its stamp
+// is the current candidate's, which clears the whole table in one step.
 Bitboard scratch[4096];
+uint32_t scratchStamp[4096];
+uint32_t currentStamp = 0;
+// Set bits of every 12-bit value, for the quick filter on the product's top bits.
+uint8_t topBitCounts[4096];
 
 uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop) {
   const uint32_t count = 1u << bits;
@@ -72,13 +79,20 @@ uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop) {
   }
   for (int rejected = 0; rejected < 100000000; ++rejected) {
     const uint64_t candidate = nextMagicCandidate();
-    if (popCount((mask * candidate) & 0xFFF0000000000000ULL) < 10) continue;
-    for (uint32_t i = 0; i < 4096; ++i) scratch[i] = 0;
+    if (topBitCounts[(mask * candidate) >> 52] < 10) continue;
+    if (++currentStamp == 0) {
+      for (uint32_t& stamp : scratchStamp) stamp = 0;
+      currentStamp = 1;
+    }
     bool ok = true;
     for (uint32_t i = 0; i < count && ok; ++i) {
       const uint64_t index = (subsets[i] * candidate) >> (64 - bits);
-      if (scratch[index] == 0) scratch[index] = references[i];
-      else if (scratch[index] != references[i]) ok = false;
+      if (scratchStamp[index] != currentStamp) {
+        scratchStamp[index] = currentStamp;
+        scratch[index] = references[i];
+      } else if (scratch[index] != references[i]) {
+        ok = false;
+      }
     }
     if (ok) return candidate;
   }
@@ -139,6 +153,7 @@ void initAttackTables() {
   }
 
   if (!attackStorage) attackStorage = new Bitboard[ATTACK_TABLE_SIZE]();
+  for (int v = 0; v < 4096; ++v) topBitCounts[v] = static_cast<uint8_t>(popCount(Bitboard(v)));
 
   for (int s = 0; s < 64; ++s) {
     bishopMagics[s].mask = bishopMasks[s];

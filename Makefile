@@ -1,0 +1,42 @@
+# Korvane: build, run and test. `make run` starts the engine for this CPU;
+# `make test` builds everything and runs every test.
+BUILD_DIR ?= build/release
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+# The AVX2 program needs all of these instructions; otherwise the generic one runs.
+CPU_FLAGS := $(shell grep -m1 '^flags' /proc/cpuinfo 2>/dev/null)
+ifeq ($(and $(findstring avx2,$(CPU_FLAGS)),$(findstring bmi2,$(CPU_FLAGS)),$(findstring fma,$(CPU_FLAGS)),$(findstring popcnt,$(CPU_FLAGS)),$(findstring abm,$(CPU_FLAGS))),abm)
+PROGRAM := korvane-avx2
+else
+PROGRAM := korvane-generic
+endif
+
+.PHONY: all build run test test-deep test-sanitize test-tsan bench clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@exec $(BUILD_DIR)/$(PROGRAM)
+
+test: build
+	cd $(BUILD_DIR) && ctest -LE deep -j $(JOBS) --output-on-failure --timeout 1200
+
+# The long perft counts and other slow checks.
+test-deep: build
+	cd $(BUILD_DIR) && ctest -L deep -j $(JOBS) --output-on-failure --timeout 3600
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	$(MAKE) test BUILD_DIR=build/sanitize CMAKE_FLAGS="-DKORVANE_SANITIZE=ON -DKORVANE_BENCHMARKS=OFF"
+
+# Every test under ThreadSanitizer.
+test-tsan:
+	$(MAKE) test BUILD_DIR=build/tsan CMAKE_FLAGS="-DKORVANE_TSAN=ON -DKORVANE_BENCHMARKS=OFF"
+
+clean:
+	rm -rf build

@@ -1,0 +1,126 @@
+// The command loop through the built programs: banner, uci, case folding,
+// position, board, perft, and how the program ends.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/engine_process.h"
+
+namespace {
+
+class Console : public ::testing::TestWithParam<std::string> {};
+
+const char* const UCI_REPLY =
+    "id name Korvane 1.7\n"
+    "id author Ombrivel\n"
+    "option name Threads type spin default 1 min 1 max 128\n"
+    "option name Hash type spin default 16 min 1 max 1048576\n"
+    "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name BufferTime type spin default 300 min 0 max 5000\n"
+    "option name SyzygyPath type string default <empty>\n"
+    "option name ScaleMaterial type spin default 100 min 0 max 500\n"
+    "option name ScaleKingSafety type spin default 100 min 0 max 500\n"
+    "uciok\n";
+
+const char* const START_DIAGRAM =
+    "8|rnbqkbnr|\n7|pppppppp|\n6|        |\n5|        |\n4|        |\n3|        |\n2|PPPPPPPP|\n1|RNBQKBNR|\n"
+    "  abcdefgh\n";
+
+TEST_P(Console, BannerAndUciReplyExactly) {
+  const EngineRun run = runEngine(GetParam(), "uci\nisready\nuci\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("Korvane 1.7 by Ombrivel\n") + UCI_REPLY + "readyok\n" + UCI_REPLY);
+}
+
+TEST_P(Console, CommandWordsInAnyCase) {
+  const EngineRun run = runEngine(GetParam(), "IsReady\nUCI\nQUIT\nisready\n");
+  EXPECT_EQ(run.status, 0);
+  // QUIT ends the program: the last isready is never read.
+  EXPECT_EQ(run.out, std::string("Korvane 1.7 by Ombrivel\nreadyok\n") + UCI_REPLY);
+}
+
+TEST_P(Console, EndOfInputEndsWithStatusZero) {
+  const EngineRun run = runEngine(GetParam(), "isready\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+}
+
+TEST_P(Console, UnknownAndIncompleteCommandsAreSilent) {
+  const EngineRun run = runEngine(GetParam(), "hello\n\nperft\nperft 1 2\nsetoption name Hash\nboar\n");
+  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_P(Console, BoardDiagrams) {
+  const EngineRun run = runEngine(GetParam(), "board\nposition fen 8/8/8/8/8/8/8/K6k w - -\nboard\n");
+  EXPECT_EQ(run.err, std::string(START_DIAGRAM) +
+                         "8|        |\n7|        |\n6|        |\n5|        |\n4|        |\n3|        |\n"
+                         "2|        |\n1|K      k|\n  abcdefgh\n");
+}
+
+TEST_P(Console, PerftReport) {
+  const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\nperft 3\nperft 0\n");
+  const std::regex report(
+      "Nodes: 13160\nCaptures: 177\nTime: [1-9][0-9]*\nNodes/second: [0-9]+\n"
+      "Nodes: 1\nCaptures: 0\nTime: [1-9][0-9]*\nNodes/second: [0-9]+\n");
+  EXPECT_TRUE(std::regex_match(run.err, report)) << run.err;
+}
+
+TEST_P(Console, PerftRefusesBadDepths) {
+  const EngineRun run = runEngine(GetParam(), "perft -1\nperft x\nperft 3x\n");
+  EXPECT_EQ(run.out,
+            "Korvane 1.7 by Ombrivel\n"
+            "info string perft needs a depth from 0 to 127\n"
+            "info string perft needs a depth from 0 to 127\n"
+            "info string perft needs a depth from 0 to 127\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_P(Console, PositionRefusalsKeepThePreviousPosition) {
+  struct Case {
+    const char* command;
+    const char* reason;
+  } cases[] = {
+      {"position fen 8/8/8/8/8/8/8/K7 w - -", "one black king"},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "counters"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e3", "illegal move 'e1e3'"},
+      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e5", "illegal move 'e7e5'"},
+      {"position startpos moves e2e4 e7", "malformed move 'e7'"},
+      {"position startpos moves e7e5", "illegal move 'e7e5'"},
+      {"position STARTPOS", "startpos or fen"},
+      {"position fen", "placement"},
+      {"position", "startpos or fen"},
+  };
+  for (const Case& c : cases) {
+    const EngineRun run =
+        runEngine(GetParam(), std::string("position startpos moves g1f3\n") + c.command + "\nboard\n");
+    EXPECT_NE(run.out.find("info string "), std::string::npos) << c.command;
+    EXPECT_NE(run.out.find(c.reason), std::string::npos) << c.command << " gave " << run.out;
+    EXPECT_NE(run.err.find("3|     N  |"), std::string::npos) << c.command << ": position changed";
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST_P(Console, PositionWithFenFormsAndMoves) {
+  struct Case {
+    const char* command;
+    const char* rank;  // a diagram line that must appear
+  } cases[] = {
+      {"position startpos moves e2e4  e7e5   g1f3", "3|     N  |"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w moves h1h8", "8|    k  R|"},
+      {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - moves e1c1", "1|  KR    |"},
+      {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1 moves e1c1", "1|  KR    |"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 startpos", "1|    K   |"},
+      {"position startpos moves", "2|PPPPPPPP|"},
+  };
+  for (const Case& c : cases) {
+    const EngineRun run = runEngine(GetParam(), std::string(c.command) + "\nboard\n");
+    EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n") << c.command;
+    EXPECT_NE(run.err.find(c.rank), std::string::npos) << c.command << "\n" << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Console, ::testing::ValuesIn(enginePrograms()));
+
+}  // namespace

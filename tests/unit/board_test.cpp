@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/fen.h"
+#include "movegen/movegen.h"
+#include "support/test_support.h"
+
+namespace {
+
+Board play(const std::string& fen, const std::vector<std::string>& moves) {
+  Board board = parseFen(fen);
+  for (const std::string& text : moves) makeMove(board, parseMove(board, text).move, board.sideToMove);
+  return board;
+}
+
+TEST(Board, StartFenIsTheStartPositionBitForBit) {
+  const Board board = parseFen(START_FEN);
+  EXPECT_EQ(0, std::memcmp(&board, &startPosition, sizeof(Board)));
+  EXPECT_EQ(startPosition.zobristKey, computeKey(startPosition));
+}
+
+TEST(Board, DoublePushSetsTheEnPassantFileUntilTheNextMove) {
+  Board board = play(START_FEN, {"e2e4"});
+  EXPECT_EQ(board.epFile, 4);
+  EXPECT_EQ(board.zobristKey, computeKey(board));
+  makeMove(board, parseMove(board, "g8f6").move, BLACK);
+  EXPECT_EQ(board.epFile, 8);
+  EXPECT_EQ(board.moveNumber, 2);
+}
+
+TEST(Board, CastlingMovesKingAndRookAndClearsRights) {
+  Board board = parseFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 10");
+  makeMove(board, CASTLE_WHITE_KINGSIDE, WHITE);
+  EXPECT_EQ(board.pieces[WHITE][KING], squareBit(6));
+  EXPECT_EQ(board.pieces[WHITE][ROOK], squareBit(0) | squareBit(5));
+  EXPECT_EQ(board.castlingRights, 0b1100);
+  EXPECT_EQ(board.fiftyMoveCounter, 4);
+  EXPECT_EQ(board.kingSquare[WHITE], 6);
+  EXPECT_EQ(board.zobristKey, computeKey(board));
+  makeMove(board, CASTLE_BLACK_QUEENSIDE, BLACK);
+  EXPECT_EQ(board.pieces[BLACK][KING], squareBit(58));
+  EXPECT_EQ(board.pieces[BLACK][ROOK], squareBit(59) | squareBit(63));
+  EXPECT_EQ(board.castlingRights, 0);
+  EXPECT_EQ(board.moveNumber, 11);
+}
+
+TEST(Board, CastlingRightsFollowKingsAndRooks) {
+  const std::string fen = "r3k2r/8/8/8/8/8/6B1/R3K2R w KQkq - 0 1";
+  struct Case {
+    std::vector<std::string> moves;
+    int rights;
+  } cases[] = {
+      {{"g2a8"}, 0b0111},                  // capture on a8 clears black's queen side
+      {{"a1a2"}, 0b1101},                  // rook leaves a1
+      {{"e1f1"}, 0b1100},                  // king move clears both of its rights
+      {{"a1a2", "h8h7", "a2a1"}, 0b1001},  // a rook that returns restores nothing
+      {{"h1h8"}, 0b1010},                  // rook takes rook: both h-side rights go
+  };
+  for (const Case& c : cases) {
+    const Board board = play(fen, c.moves);
+    EXPECT_EQ(board.castlingRights, c.rights) << c.moves[0];
+    EXPECT_EQ(board.zobristKey, computeKey(board));
+  }
+  // The king capturing the rook on h8 after walking there.
+  const Board kingCapture = play("4k2r/6K1/8/8/8/8/8/8 w k - 0 1", {"g7h8"});
+  EXPECT_EQ(kingCapture.castlingRights, 0);
+}
+
+TEST(Board, CountersOfPawnMovesPromotionsAndCastling) {
+  Board board = parseFen("4k3/P7/8/8/8/8/8/4K2R w K - 7 30");
+  Board promoted = board;
+  makeMove(promoted, parseMove(promoted, "a7a8q").move, WHITE);
+  EXPECT_EQ(promoted.fiftyMoveCounter, 0);
+  EXPECT_EQ(promoted.pieces[WHITE][QUEEN], squareBit(56));
+  EXPECT_EQ(promoted.pieces[WHITE][PAWN], 0u);
+  EXPECT_EQ(promoted.moveNumber, 30);
+  Board castled = board;
+  makeMove(castled, CASTLE_WHITE_KINGSIDE, WHITE);
+  EXPECT_EQ(castled.fiftyMoveCounter, 8);
+}
+
+TEST(Board, EnPassantRemovesThePassedPawn) {
+  const Board board = play("4k3/3p4/8/2P5/8/8/8/4K3 b - - 0 1", {"d7d5", "c5d6"});
+  EXPECT_EQ(board.pieces[BLACK][PAWN], 0u);
+  EXPECT_EQ(board.pieces[WHITE][PAWN], squareBit(43));
+  EXPECT_EQ(board.zobristKey, computeKey(board));
+}
+
+TEST(Board, NullMoveRoundTripRestoresTheRecord) {
+  for (const char* fen : {START_FEN, "4k3/3p4/8/2P5/8/8/8/4K3 b - - 0 1"}) {
+    Board board = parseFen(fen);
+    if (board.sideToMove == BLACK) makeMove(board, parseMove(board, "d7d5").move, BLACK);
+    const Board before = board;
+    const uint16_t saved = board.epFile;
+    makeNullMove(board);
+    EXPECT_EQ(board.epFile, 8);
+    EXPECT_EQ(board.zobristKey, computeKey(board));
+    EXPECT_EQ(board.moveNumber, before.moveNumber);
+    EXPECT_EQ(board.fiftyMoveCounter, before.fiftyMoveCounter);
+    unmakeNullMove(board, saved);
+    EXPECT_EQ(0, std::memcmp(&board, &before, sizeof(Board)));
+  }
+}
+
+TEST(Board, PieceTypeOnAndMailbox) {
+  EXPECT_EQ(pieceTypeOn(startPosition, WHITE, 4), KING);
+  EXPECT_EQ(pieceTypeOn(startPosition, BLACK, 4), -1);
+  EXPECT_EQ(pieceTypeOn(startPosition, BLACK, 59), QUEEN);
+  const auto mailbox = toMailbox(startPosition);
+  EXPECT_EQ(mailbox[0], ROOK);
+  EXPECT_EQ(mailbox[60], 6 + KING);
+  EXPECT_EQ(mailbox[35], -1);
+}
+
+// Every node of a few perft trees: the incremental key equals the key from scratch.
+void checkKeys(const Board& board, int depth) {
+  ASSERT_EQ(board.zobristKey, computeKey(board)) << boardToFen(board);
+  if (depth == 0) return;
+  MoveList list;
+  allMoves(board, list, board.sideToMove);
+  for (const Move move : list) {
+    Board copy = board;
+    if (tryMove(copy, move, board.sideToMove)) checkKeys(copy, depth - 1);
+  }
+}
+
+TEST(Board, IncrementalKeyMatchesComputedKeyOverPerftTrees) {
+  for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"})
+    checkKeys(parseFen(fen), 3);
+}
+
+}  // namespace
