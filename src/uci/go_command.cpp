@@ -1,0 +1,4 @@
+// go (not built yet; ignored).
+#include "uci/commands.h"
+
+void goCommand(UciState&) {}

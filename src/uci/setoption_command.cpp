@@ -1,0 +1,4 @@
+// setoption (not built yet; ignored).
+#include "uci/commands.h"
+
+void setoptionCommand(UciState&) {}
