@@ -69,8 +69,16 @@ inline Bitboard attackersTo(const Board& board, int colour, int square) {
          ((p[ROOK] | p[QUEEN]) & rookAttacks(square, all)) | (p[PAWN] & pawnAttackOrigins(colour, square));
 }
 
+// Whether colour's king is attacked: attackersTo's test with early exits,
+// cheap leapers first.
 inline bool inCheck(const Board& board, int colour) {
-  return attackersTo(board, colour ^ 1, board.kingSquare[colour]) != 0;
+  const int square = board.kingSquare[colour];
+  const Bitboard* p = board.pieces[colour ^ 1];
+  if ((p[KNIGHT] & knightAttacks[square]) || (p[PAWN] & pawnAttackOrigins(colour ^ 1, square)) ||
+      (p[KING] & kingAttacks[square]))
+    return true;
+  const Bitboard all = allPieces(board);
+  return ((p[BISHOP] | p[QUEEN]) & bishopAttacks(square, all)) || ((p[ROOK] | p[QUEEN]) & rookAttacks(square, all));
 }
 
 // Ray-walking references, used to build and to verify the magic tables.

@@ -89,8 +89,8 @@ void makeMove(Board& board, Move move, int colour) {
   const int them = colour ^ 1;
   const int type = pieceTypeOn(board, colour, from);
 
-  board.zobristKey ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights] ^
-                      zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
+  const uint8_t oldRights = board.castlingRights;
+  const uint16_t oldEpFile = board.epFile;
 
   bool recheckRooks = false;
   if (kind >= KIND_PROMOTION) {
@@ -151,8 +151,12 @@ void makeMove(Board& board, Move move, int colour) {
     }
   }
 
-  board.zobristKey ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights] ^
-                      zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
+  // Swap the castling and en-passant keys only where they changed.
+  if (board.castlingRights != oldRights)
+    board.zobristKey ^= zobristKeys[ZOBRIST_CASTLING_INDEX + oldRights] ^
+                        zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
+  if (board.epFile != oldEpFile)
+    board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + oldEpFile] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
   if (colour == BLACK) ++board.moveNumber;
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
   board.sideToMove = static_cast<uint16_t>(them);

@@ -169,7 +169,7 @@ void allMoves(const Board& board, MoveList& list, int colour) {
 
 bool tryMove(Board& board, Move move, int colour) {
   makeMove(board, move, colour);
-  return attackersTo(board, colour ^ 1, board.kingSquare[colour]) == 0;
+  return !inCheck(board, colour);
 }
 
 MoveList legalMoves(const Board& board, int colour) {
