@@ -50,3 +50,12 @@ inline int popLowest(Bitboard& b) {
 }
 
 inline bool moreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
+
+// Asks for the cache line at address ahead of its use.
+inline void prefetchAddress(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/search.h"
 
 struct UciState {
-  Board position;            // the current position; read by the search through a pointer
-  std::thread searchThread;  // at most one search thread, joined at the next go, stop or quit
-  std::string line;          // the current line after case folding
+  Board position;                   // the current position; read by the search through a pointer
+  std::thread searchThread;         // at most one search thread, joined at the next go, stop or quit
+  TimeManagement timeManagement{};  // limits of the last go that named one; read by the search
+  MoveList searchMoves;             // root moves the client restricted the search to; empty = all
+  int32_t bufferTime = 300;         // BufferTime: milliseconds kept in reserve on the clock
+  std::string line;                 // the current line after case folding
   std::vector<std::string> words;
 };

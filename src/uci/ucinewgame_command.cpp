@@ -1,9 +1,9 @@
 // ucinewgame: forget what earlier searches learnt and return to the initial position.
 #include "board/fen.h"
-#include "search/thread_data.h"
+#include "search/tt.h"
 #include "uci/commands.h"
 
 void ucinewgameCommand(UciState& state) {
-  clearOrderingTables();
+  clearSearchTables();
   state.position = parseFen(START_FEN);
 }

@@ -1,0 +1,308 @@
+#include "search/move_picker.h"
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+#include "movegen/movegen.h"
+#include "movegen/see.h"
+
+namespace {
+
+inline void append(MoveSelector& picker, Move move, int score) {
+  picker.scored[picker.scoredCount++] = ScoredMove{move, int16_t(score)};
+}
+
+inline int continuationValue(const ContinuationTable* table, int piece, int to) {
+  return table ? (*table)[piece][to] : 0;
+}
+
+void scoreCaptures(MoveSelector& picker) {
+  const Board& board = *picker.board;
+  MoveList& moves = picker.moves;
+  int count = 0;
+  while (count < moves.count && isCapture(moves[count])) ++count;
+  picker.captureCount = count;
+  picker.stage = STAGE_CAPTURES;
+  const int them = picker.colour ^ 1;
+  for (int i = 0; i < count; ++i) {
+    const Move move = moves[i];
+    const int mover = pieceTypeOn(board, picker.colour, moveFrom(move));
+    const int victim = pieceTypeOn(board, them, moveTo(move));
+    const int victimValue = victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim];
+    const int captured = victim < 0 ? PAWN : victim;
+    const int score = (victimValue + ATTACKER_RANK[mover]) * 8 / (picker.depth + 4) +
+                      picker.threadData->captureHistory[picker.colour][mover][captured][moveTo(move)] - 16384;
+    append(picker, move, score);
+  }
+  picker.stageEnd = picker.scoredCount;
+}
+
+void scoreQuiets(MoveSelector& picker) {
+  const Board& board = *picker.board;
+  const SearchStackEntry* entry = picker.stackEntry;
+  const Move killer = picker.threadData->killers[entry->ply][0];
+  picker.stage = STAGE_QUIETS;
+  for (int i = picker.captureCount; i < picker.moves.count; ++i) {
+    const Move move = picker.moves[i];
+    int score;
+    if (move == killer) {
+      score = 2047;
+    } else if (moveKind(move) == 11) {
+      score = 2048;
+    } else {
+      const int piece = pieceTypeOn(board, picker.colour, moveFrom(move));
+      const int to = moveTo(move);
+      score = picker.threadData->history[picker.colour][piece][to] +
+              continuationValue(entry->counterMoveTable, piece, to) +
+              continuationValue(entry->followUpTable, piece, to) - 4096;
+    }
+    append(picker, move, score);
+  }
+  picker.stageEnd = picker.scoredCount;
+}
+
+void quiescenceCaptures(MoveSelector& picker) {
+  const Board& board = *picker.board;
+  const int colour = picker.colour;
+  MoveList& moves = picker.moves;
+  moves.clear();
+  kingCaptures(board, moves, colour);
+  pawnCaptures(board, moves, colour, board.occupancy[colour ^ 1], false);
+  pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1]);
+  for (const Move move : moves) {
+    const int victim = pieceTypeOn(board, colour ^ 1, moveTo(move));
+    const int mover = pieceTypeOn(board, colour, moveFrom(move));
+    append(picker, move, (victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim]) + ATTACKER_RANK[mover]);
+  }
+  picker.stageEnd = picker.scoredCount;
+}
+
+void quiescencePromotions(MoveSelector& picker) {
+  const Board& board = *picker.board;
+  const int colour = picker.colour;
+  const Bitboard pawns = board.pieces[colour][PAWN];
+  const Bitboard enemies = board.occupancy[colour ^ 1];
+  const Bitboard lastRank = colour == WHITE ? RANK_8 : RANK_1;
+  Bitboard towardA, towardH, pushes;
+  int deltaA, deltaH, deltaPush;
+  if (colour == WHITE) {
+    towardA = (pawns << 7) & NOT_FILE_H & enemies & lastRank;
+    towardH = (pawns << 9) & NOT_FILE_A & enemies & lastRank;
+    pushes = (pawns << 8) & ~allPieces(board) & lastRank;
+    deltaA = 7, deltaH = 9, deltaPush = 8;
+  } else {
+    towardA = (pawns >> 9) & NOT_FILE_H & enemies & lastRank;
+    towardH = (pawns >> 7) & NOT_FILE_A & enemies & lastRank;
+    pushes = (pawns >> 8) & ~allPieces(board) & lastRank;
+    deltaA = -9, deltaH = -7, deltaPush = -8;
+  }
+  while (towardA) {
+    const int to = popLowest(towardA);
+    append(picker, makeMoveCode(to - deltaA, to, 15), 0);
+  }
+  while (towardH) {
+    const int to = popLowest(towardH);
+    append(picker, makeMoveCode(to - deltaH, to, 15), 0);
+  }
+  while (pushes) {
+    const int to = popLowest(pushes);
+    append(picker, makeMoveCode(to - deltaPush, to, 11), 0);
+  }
+  picker.stageEnd = picker.scoredCount;
+}
+
+// Moves of one piece that check directly, or every move when lifting the piece
+// uncovers a check by a slider behind it.
+template <int TYPE>
+void pieceChecks(const Board& board, MoveList& list, int colour, Bitboard pieces) {
+  const int king = board.kingSquare[colour ^ 1];
+  const Bitboard all = allPieces(board);
+  const Bitboard* own = board.pieces[colour];
+  const Bitboard diagonal = own[BISHOP] | own[QUEEN], straight = own[ROOK] | own[QUEEN];
+  Bitboard direct;
+  if (TYPE == KNIGHT) direct = knightAttacks[king];
+  else if (TYPE == BISHOP) direct = bishopAttacks(king, all);
+  else if (TYPE == ROOK) direct = rookAttacks(king, all);
+  else direct = queenAttacks(king, all);
+  while (pieces) {
+    const int from = popLowest(pieces);
+    Bitboard targets;
+    if (TYPE == KNIGHT) targets = knightAttacks[from];
+    else if (TYPE == BISHOP) targets = bishopAttacks(from, all);
+    else if (TYPE == ROOK) targets = rookAttacks(from, all);
+    else targets = queenAttacks(from, all);
+    targets &= ~all;
+    bool discovered = false;
+    if (TYPE != QUEEN) {
+      const Bitboard lifted = all ^ squareBit(from);
+      discovered = (bishopAttacks(king, lifted) & diagonal & ~squareBit(from)) ||
+                   (rookAttacks(king, lifted) & straight & ~squareBit(from));
+    }
+    if (!discovered) targets &= direct;
+    while (targets) list.push(makeMoveCode(from, popLowest(targets), KIND_QUIET));
+  }
+}
+
+}  // namespace
+
+void quietChecks(const Board& board, MoveList& list, int colour) {
+  const int king = board.kingSquare[colour ^ 1];
+  const Bitboard empty = ~allPieces(board);
+  const Bitboard pawns = board.pieces[colour][PAWN];
+  const Bitboard origins = pawnAttackOrigins(colour, king);
+  const int delta = colour == WHITE ? 8 : -8;
+  const Bitboard single = (colour == WHITE ? pawns << 8 : pawns >> 8) & empty;
+  const Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL : (single >> 8) & empty & 0xFF00000000ULL;
+  Bitboard singleChecks = single & origins, doubleChecks = doubles & origins;
+  while (singleChecks) {
+    const int to = popLowest(singleChecks);
+    list.push(makeMoveCode(to - delta, to, KIND_QUIET));
+  }
+  while (doubleChecks) {
+    const int to = popLowest(doubleChecks);
+    list.push(makeMoveCode(to - 2 * delta, to, KIND_DOUBLE_PUSH));
+  }
+  const Bitboard kingColour = (LIGHT_SQUARES & squareBit(king)) ? LIGHT_SQUARES : DARK_SQUARES;
+  const Bitboard* own = board.pieces[colour];
+  pieceChecks<KNIGHT>(board, list, colour, own[KNIGHT] & kingColour);
+  pieceChecks<BISHOP>(board, list, colour, own[BISHOP] & kingColour);
+  pieceChecks<ROOK>(board, list, colour, own[ROOK]);
+  pieceChecks<QUEEN>(board, list, colour, own[QUEEN]);
+}
+
+void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
+                SearchStackEntry* stackEntry, Move ttMove, const MoveList& moves) {
+  picker.board = &board;
+  picker.colour = colour;
+  picker.depth = depth;
+  picker.threadData = &threadData;
+  picker.stackEntry = stackEntry;
+  picker.stage = STAGE_MAIN_START;
+  picker.ttMove = ttMove;
+  picker.moves.count = moves.count;
+  for (int i = 0; i < moves.count; ++i) picker.moves.items[i] = moves.items[i];
+  picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
+}
+
+void initQuiescencePicker(MoveSelector& picker, const Board& board, int colour, int depth,
+                          SearchThreadData& threadData) {
+  picker.board = &board;
+  picker.colour = colour;
+  picker.depth = depth;
+  picker.threadData = &threadData;
+  picker.stackEntry = nullptr;
+  picker.stage = STAGE_QUIESCENCE_START;
+  picker.ttMove = MOVE_NONE;
+  picker.moves.count = 0;
+  picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
+}
+
+void advanceStage(MoveSelector& picker) {
+  switch (picker.stage) {
+    case STAGE_MAIN_START:
+      if (picker.ttMove != MOVE_NONE) {
+        picker.stage = STAGE_TT_MOVE;
+        MoveList& moves = picker.moves;
+        for (int i = 0; i < moves.count; ++i)
+          if (moves[i] == picker.ttMove) {
+            for (int j = i + 1; j < moves.count; ++j) moves[j - 1] = moves[j];
+            --moves.count;
+            break;
+          }
+        return;
+      }
+      scoreCaptures(picker);
+      return;
+    case STAGE_TT_MOVE: scoreCaptures(picker); return;
+    case STAGE_CAPTURES: scoreQuiets(picker); return;
+    case STAGE_QUIESCENCE_START:
+      picker.stage = STAGE_QUIESCENCE_CAPTURES;
+      quiescenceCaptures(picker);
+      return;
+    case STAGE_QUIESCENCE_CAPTURES:
+      picker.stage = STAGE_QUIESCENCE_PROMOTIONS;
+      quiescencePromotions(picker);
+      return;
+    case STAGE_QUIESCENCE_PROMOTIONS:
+      picker.stage = STAGE_QUIESCENCE_CHECKS;
+      if (picker.depth == 0) {
+        MoveList checks;
+        quietChecks(*picker.board, checks, picker.colour);
+        for (const Move move : checks) append(picker, move, 0);
+        picker.stageEnd = picker.scoredCount;
+      }
+      return;
+    default: return;
+  }
+}
+
+Move nextMove(MoveSelector& picker) {
+  if (picker.stage == STAGE_TT_MOVE) return picker.ttMove;
+  for (;;) {
+    while (picker.pickedCount >= picker.stageEnd) {
+      if (picker.stage == STAGE_QUIETS || picker.stage == STAGE_QUIESCENCE_CHECKS) return MOVE_NONE;
+      advanceStage(picker);
+    }
+    int best = picker.pickedCount;
+    for (int i = best + 1; i < picker.stageEnd; ++i)
+      if (picker.scored[i].score > picker.scored[best].score) best = i;
+    const Move move = picker.scored[best].move;
+    if (picker.stage == STAGE_CAPTURES && isCapture(move) && !seeAtLeast(*picker.board, picker.colour, move, 0)) {
+      // Losing captures wait behind the non-captures.
+      --picker.stageEnd;
+      std::swap(picker.scored[best], picker.scored[picker.stageEnd]);
+      continue;
+    }
+    std::swap(picker.scored[best], picker.scored[picker.pickedCount]);
+    ++picker.pickedCount;
+    return move;
+  }
+}
+
+namespace {
+
+struct HistoryIndex {
+  int piece, captured, to;
+};
+
+inline HistoryIndex indexOf(const MoveSelector& picker, Move move) {
+  return {pieceTypeOn(*picker.board, picker.colour, moveFrom(move)), capturedType(*picker.board, picker.colour, move),
+          moveTo(move)};
+}
+
+inline void adjustQuiet(MoveSelector& picker, Move move, int bonus, bool reward) {
+  const HistoryIndex h = indexOf(picker, move);
+  auto apply = [&](int32_t& value) { reward ? rewardHistory(value, bonus) : penaliseHistory(value, bonus); };
+  apply(picker.threadData->history[picker.colour][h.piece][h.to]);
+  if (picker.stackEntry->counterMoveTable) apply((*picker.stackEntry->counterMoveTable)[h.piece][h.to]);
+  if (picker.stackEntry->followUpTable) apply((*picker.stackEntry->followUpTable)[h.piece][h.to]);
+}
+
+inline int32_t& captureValue(MoveSelector& picker, Move move) {
+  const HistoryIndex h = indexOf(picker, move);
+  return picker.threadData->captureHistory[picker.colour][h.piece][h.captured][h.to];
+}
+
+}  // namespace
+
+void updateCaptureHistory(MoveSelector& picker, Move bestMove) {
+  if (picker.depth > 18) return;
+  const int bonus = historyBonus(picker.depth);
+  rewardHistory(captureValue(picker, bestMove), bonus);
+  for (int i = 0; i <= picker.pickedCount - 2; ++i) {
+    const Move move = picker.scored[i].move;
+    if (move == bestMove) break;
+    if (isCapture(move)) penaliseHistory(captureValue(picker, move), bonus);
+  }
+}
+
+void updateQuietHistory(MoveSelector& picker, Move bestMove) {
+  if (picker.depth > 18) return;
+  const int bonus = historyBonus(picker.depth);
+  adjustQuiet(picker, bestMove, bonus, true);
+  for (int i = 0; i <= picker.pickedCount - 2; ++i) {
+    const Move move = picker.scored[i].move;
+    if (move == bestMove) break;
+    if (isCapture(move)) penaliseHistory(captureValue(picker, move), bonus);
+    else adjustQuiet(picker, move, bonus, false);
+  }
+}

@@ -1,0 +1,68 @@
+// Move ordering: the staged picker of the main and quiescence searches and the
+// history tables that learn from cut-offs.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/thread_data.h"
+
+struct ScoredMove {
+  Move move;
+  int16_t score;
+};
+
+enum PickerStage : int {
+  STAGE_MAIN_START = 0,
+  STAGE_TT_MOVE = 1,
+  STAGE_CAPTURES = 2,
+  STAGE_QUIETS = 3,
+  STAGE_QUIESCENCE_START = 4,
+  STAGE_QUIESCENCE_CAPTURES = 5,
+  STAGE_QUIESCENCE_PROMOTIONS = 6,
+  STAGE_QUIESCENCE_CHECKS = 7,
+};
+
+constexpr int VICTIM_VALUE[6] = {100, 404, 448, 711, 1368, 16383};
+constexpr int ATTACKER_RANK[6] = {4, 3, 2, 1, 0, 5};
+
+struct MoveSelector {
+  const Board* board;
+  int colour;
+  int depth;  // the node's depth; minus the quiescence depth in the quiescence search
+  SearchThreadData* threadData;
+  SearchStackEntry* stackEntry;  // none in the quiescence search
+  int stage;
+  Move ttMove;
+  MoveList moves;  // raw moves of the stages, captures first
+  ScoredMove scored[MAX_MOVES];
+  int scoredCount;
+  int stageEnd;
+  int captureCount;
+  int pickedCount;  // scored[0 .. pickedCount-1] were returned, in that order
+};
+
+// moves: the node's full pseudo-legal list, every capture before every non-capture.
+void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
+                SearchStackEntry* stackEntry, Move ttMove, const MoveList& moves);
+void initQuiescencePicker(MoveSelector& picker, const Board& board, int colour, int depth,
+                          SearchThreadData& threadData);
+void advanceStage(MoveSelector& picker);
+Move nextMove(MoveSelector& picker);
+
+inline int historyBonus(int depth) { return depth * (depth + 5) - 2; }
+void updateCaptureHistory(MoveSelector& picker, Move bestMove);
+void updateQuietHistory(MoveSelector& picker, Move bestMove);
+
+// Rewards and penalties keep every value within -448..448.
+inline void rewardHistory(int32_t& value, int bonus) { value += bonus - value * bonus / 448; }
+inline void penaliseHistory(int32_t& value, int bonus) { value += -bonus - value * bonus / 448; }
+
+// The piece captured by move, pawn when the destination is empty (en passant).
+inline int capturedType(const Board& board, int colour, Move move) {
+  const int type = pieceTypeOn(board, colour ^ 1, moveTo(move));
+  return type < 0 ? PAWN : type;
+}
+
+// Quiet moves of colour that check the enemy king, in generation order.
+void quietChecks(const Board& board, MoveList& list, int colour);

@@ -1,0 +1,16 @@
+#include <cmath>
+
+#include "search/search.h"
+
+int reductionTable[64][64];
+
+// Moves already searched beyond which a move is late, by [improving][depth].
+const int lateMoveCounts[2][13] = {{0, 2, 4, 7, 11, 16, 22, 29, 37, 46, 56, 67, 79},
+                                   {0, 4, 7, 12, 20, 30, 42, 56, 73, 92, 113, 136, 161}};
+
+void initReductionTable() {
+  for (int d = 0; d < 64; ++d)
+    for (int m = 0; m < 64; ++m)
+      reductionTable[d][m] = (d == 0 || m == 0) ? 0 : int(std::floor(std::log(d) * std::log(m) / 2.1 + 0.5));
+  for (int m = 7; m < 64; ++m) reductionTable[1][m] = 1;
+}

@@ -1,0 +1,74 @@
+#include "search/search_output.h"
+
+#include "board/fen.h"
+#include "board/output.h"
+#include "search/tt.h"
+
+SearchTotals searchTotals() {
+  SearchTotals totals{0, 0, 0};
+  for (int i = 0; i < threadCount; ++i) {
+    const SearchThreadData& td = *threadDataList[i];
+    totals.nodes += td.nodes.load(std::memory_order_relaxed);
+    totals.tbHits += td.tbHits.load(std::memory_order_relaxed);
+    const int selDepth = td.selDepth.load(std::memory_order_relaxed);
+    if (selDepth > totals.selDepth) totals.selDepth = selDepth;
+  }
+  return totals;
+}
+
+std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit) {
+  if (allowMate && score > MATE_BOUND - 1) return " mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
+  if (allowMate && score < -(MATE_BOUND - 1)) return " mate " + std::to_string((-MATE_SCORE - score) / 2);
+  int cp = score * 100 / 128;
+  if (tbRootHit) cp = tbRootValue != 0 ? (tbRootValue + score / 10) * 100 / 128 : 0;
+  return " cp " + std::to_string(cp);
+}
+
+namespace {
+
+std::string statistics(int64_t elapsed, const SearchTotals& totals) {
+  return " time " + std::to_string(elapsed) + " nodes " + std::to_string(totals.nodes) + " nps " +
+         std::to_string(totals.nodes * 1000 / uint64_t(elapsed)) + " tbhits " + std::to_string(totals.tbHits) +
+         " hashfull " + std::to_string(hashfullPermille());
+}
+
+// A fail low of a later line may have no line to show; then the field is left out.
+std::string pvText(const PrincipalVariation& pv) { return pv.count > 0 ? " pv " + lineToText(pv) : ""; }
+
+}  // namespace
+
+void printResultLine(int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
+                     int32_t tbRootValue, bool tbRootHit) {
+  const SearchTotals totals = searchTotals();
+  std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
+  if (multiPV > 1) text += " multipv " + std::to_string(line);
+  text += " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(pv);
+  writeLine(text);
+}
+
+void printBoundLine(int depth, int score, bool lowerBound, int64_t elapsed, const PrincipalVariation& pv,
+                    int32_t tbRootValue, bool tbRootHit) {
+  const SearchTotals totals = searchTotals();
+  writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
+            scoreText(score, false, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
+            statistics(elapsed, totals) + pvText(pv));
+}
+
+void printInterruptedLine(int depth, int64_t elapsed) {
+  const SearchTotals totals = searchTotals();
+  writeLine("info depth " + std::to_string(depth - 1) + " seldepth " + std::to_string(totals.selDepth) +
+            statistics(elapsed, totals));
+}
+
+void printCurrentMoveLine(int depth, Move move, int moveNumber, int64_t elapsed) {
+  const SearchTotals totals = searchTotals();
+  writeLine("info depth " + std::to_string(depth) + " currmove " + moveToText(move) + " currmovenumber " +
+            std::to_string(moveNumber) + " nodes " + std::to_string(totals.nodes) + " nps " +
+            std::to_string(totals.nodes * 1000 / uint64_t(elapsed)));
+}
+
+void printBestMove(Move bestMove, Move ponderMove) {
+  std::string text = "bestmove " + moveToText(bestMove);
+  if (ponderMove != MOVE_NONE) text += " ponder " + moveToText(ponderMove);
+  writeLine(text);
+}

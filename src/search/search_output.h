@@ -1,0 +1,26 @@
+// The info and bestmove lines of the search, written whole through writeLine.
+#pragma once
+
+#include <string>
+
+#include "search/search.h"
+
+struct SearchTotals {
+  uint64_t nodes;
+  uint64_t tbHits;
+  int selDepth;
+};
+
+// Sums of every search thread's counters (read while they change).
+SearchTotals searchTotals();
+
+// " mate n" or " cp c"; bound lines never take the mate form.
+std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit);
+
+void printResultLine(int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
+                     int32_t tbRootValue, bool tbRootHit);
+void printBoundLine(int depth, int score, bool lowerBound, int64_t elapsed, const PrincipalVariation& pv,
+                    int32_t tbRootValue, bool tbRootHit);
+void printInterruptedLine(int depth, int64_t elapsed);
+void printCurrentMoveLine(int depth, Move move, int moveNumber, int64_t elapsed);
+void printBestMove(Move bestMove, Move ponderMove);

@@ -1,0 +1,89 @@
+// startSearch: the entry of every search. Builds the root move list, prepares
+// every thread's record, applies the tablebase ranking and the client's root
+// move restriction, sets the time limits and runs iterative deepening on one or
+// more threads.
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "board/output.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "search/search_flags.h"
+#include "search/tt.h"
+#include "tablebase/tablebase.h"
+
+int32_t multiPV = 1;
+int64_t searchStartTime = 0;
+uint64_t hardTimeLimit = std::numeric_limits<int64_t>::max();
+int tbProbeLimit = 0;
+
+void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
+  // The clock starts with the go command, before anything that takes time.
+  searchStartTime = steadyNanoseconds();
+  MoveList rootMoves = legalMoves(*board, board->sideToMove);
+  if (rootMoves.empty()) {
+    abortSearch = true;
+    searchStopped = true;
+    writeLine("bestmove none");
+    return;
+  }
+
+  for (int i = 0; i < threadCount; ++i) {
+    SearchThreadData& td = *threadDataList[i];
+    td.qsearchRootPly = 0;
+    td.selDepth = 0;
+    std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
+    td.nodes = 0;
+    td.tbHits = 0;
+    if (i > 0) {
+      const SearchThreadData& first = *threadDataList[0];
+      std::copy(first.historyKeys, first.historyKeys + HISTORY_CAPACITY, td.historyKeys);
+      td.historyRootIndex = first.historyRootIndex;
+      td.historyCount = first.historyCount;
+    }
+  }
+
+  SearchThreadData& first = *threadDataList[0];
+  tbProbeLimit = maxTablebasePieces;
+  int32_t tbRootValue = 0;
+  bool tbRootHit = false;
+  uint64_t rootTbHits = 0;
+  rankRootMoves(*board, rootMoves, first.historyKeys, first.historyCount, tbProbeLimit, tbRootValue, tbRootHit,
+                rootTbHits);
+  first.tbHits = first.tbHits + rootTbHits;
+
+  if (!searchMoves->empty()) {
+    MoveList kept;
+    for (const Move m : rootMoves)
+      for (const Move wanted : *searchMoves)
+        if (m == wanted) {
+          kept.push(m);
+          break;
+        }
+    // A restriction that matches no legal move cannot be honoured: search them all.
+    if (!kept.empty()) rootMoves = kept;
+  }
+
+  switch (timeManagement->mode) {
+    case MODE_CLOCK: hardTimeLimit = uint64_t(std::max(timeManagement->maxAllotment, 0)); break;
+    case MODE_MOVE_TIME: hardTimeLimit = uint64_t(std::max(timeManagement->allotment, 0)); break;
+    default: hardTimeLimit = std::numeric_limits<int64_t>::max(); break;
+  }
+  if (rootMoves.count == 1 && timeManagement->mode == MODE_CLOCK)
+    hardTimeLimit = std::min<uint64_t>(hardTimeLimit / 32, 1000);
+
+  ttNewSearch();
+
+  if (threadCount < 2) {
+    iterativeDeepening(*board, *timeManagement, rootMoves, tbRootValue, tbRootHit, 0);
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(threadCount);
+  for (int i = 0; i < threadCount; ++i)
+    threads.emplace_back(iterativeDeepening, std::cref(*board), std::cref(*timeManagement), rootMoves, tbRootValue,
+                         tbRootHit, i);
+  for (std::thread& thread : threads) thread.join();
+  abortSearch = false;
+}
