@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "board/fen.h"
+#include "movegen/movegen.h"
+#include "search/move_picker.h"
+
+namespace {
+
+struct PickerFixture : ::testing::Test {
+  std::unique_ptr<SearchThreadData> td = newThreadData();
+
+  std::vector<std::string> pickAll(const Board& board, int depth, Move ttMove, int ply = 3) {
+    MoveList moves;
+    allMoves(board, moves, board.sideToMove);
+    MoveSelector picker;
+    SearchStackEntry* entry = &td->searchStack[ply];
+    initPicker(picker, board, board.sideToMove, depth, *td, entry, ttMove, moves);
+    advanceStage(picker);
+    std::vector<std::string> order;
+    for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
+      order.push_back(moveToText(m));
+      if (m == ttMove && picker.stage == STAGE_TT_MOVE) advanceStage(picker);
+    }
+    return order;
+  }
+
+  std::vector<std::string> pickQuiescence(const Board& board, int depth) {
+    MoveSelector picker;
+    initQuiescencePicker(picker, board, board.sideToMove, depth, *td);
+    std::vector<std::string> order;
+    for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) order.push_back(moveToText(m));
+    return order;
+  }
+};
+
+size_t indexOf(const std::vector<std::string>& order, const std::string& move) {
+  return size_t(std::find(order.begin(), order.end(), move) - order.begin());
+}
+
+TEST_F(PickerFixture, TableMoveFirstAndNeverAgain) {
+  const Board board = parseFen("4k3/8/2n5/3p4/4P3/2N5/8/4K3 w - -");
+  const Move tt = parseMove(board, "c3d5").move;
+  const std::vector<std::string> order = pickAll(board, 5, tt);
+  EXPECT_EQ(order[0], "c3d5");
+  EXPECT_EQ(order[1], "e4d5");
+  EXPECT_EQ(std::count(order.begin(), order.end(), "c3d5"), 1);
+}
+
+TEST_F(PickerFixture, LosingCapturesComeAfterEveryQuietMove) {
+  const Board board = parseFen("4k3/8/4p3/3p4/8/8/8/3QK3 w - -");
+  const std::vector<std::string> order = pickAll(board, 5, MOVE_NONE);
+  EXPECT_EQ(order.back(), "d1d5");
+}
+
+TEST_F(PickerFixture, CapturesOfEqualVictimsByAttacker) {
+  // Pawn, knight and queen can all take the rook on d5.
+  const Board board = parseFen("4k3/8/4N3/3r4/2P5/8/8/3QK3 w - -");
+  const std::vector<std::string> order = pickAll(board, 1, MOVE_NONE);
+  EXPECT_LT(indexOf(order, "c4d5"), indexOf(order, "e6d8"));
+  EXPECT_LT(indexOf(order, "c4d5"), indexOf(order, "d1d5"));
+  EXPECT_EQ(order[0], "c4d5");
+}
+
+TEST_F(PickerFixture, KillerLeadsTheQuietMovesBehindQueenPromotions) {
+  const Board board = parseFen("4k3/1P6/8/8/8/8/8/R3K3 w Q -");
+  td->killers[3][0] = parseMove(board, "a1a7").move;
+  const std::vector<std::string> order = pickAll(board, 5, MOVE_NONE);
+  EXPECT_EQ(order[0], "b7b8q");
+  EXPECT_EQ(order[1], "a1a7");
+}
+
+TEST_F(PickerFixture, QuiescenceStagesByPly) {
+  const Board board = parseFen("4k3/1P6/8/3p1N2/4P3/8/8/4K3 w - -");
+  const std::vector<std::string> first = pickQuiescence(board, 0);
+  EXPECT_EQ(first, (std::vector<std::string>{"e4d5", "b7b8q", "f5d6", "f5g7"}));
+  const std::vector<std::string> deeper = pickQuiescence(board, -1);
+  EXPECT_EQ(deeper, (std::vector<std::string>{"e4d5", "b7b8q"}));
+}
+
+TEST(QuietChecks, DirectAndDiscoveredChecks) {
+  // The bishop behind the knight uncovers a check whatever the knight does.
+  const Board board = parseFen("7k/8/8/8/8/2N5/1B6/K2R4 w - -");
+  MoveList checks;
+  quietChecks(board, checks, WHITE);
+  std::vector<std::string> texts;
+  for (const Move m : checks) texts.push_back(moveToText(m));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "c3a4"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "d1d8"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "d1h1"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "d1d2"), texts.end());
+}
+
+TEST(History, RewardsAndPenaltiesStayBounded) {
+  int32_t value = 0;
+  rewardHistory(value, historyBonus(1));
+  EXPECT_EQ(value, 4);
+  value = 0;
+  rewardHistory(value, historyBonus(18));
+  EXPECT_EQ(value, 412);
+  rewardHistory(value, historyBonus(18));
+  EXPECT_EQ(value, 446);
+  std::mt19937 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    const int bonus = historyBonus(1 + int(random() % 18));
+    if (random() & 1) rewardHistory(value, bonus);
+    else penaliseHistory(value, bonus);
+    ASSERT_GE(value, -448);
+    ASSERT_LE(value, 448);
+  }
+}
+
+TEST_F(PickerFixture, UpdatesRewardTheBestAndPenaliseTheMovesTriedBefore) {
+  const Board board = parseFen("4k3/8/8/8/8/8/8/R3K3 w Q -");
+  MoveList moves;
+  allMoves(board, moves, WHITE);
+  SearchStackEntry* entry = &td->searchStack[3];
+  ContinuationTable& counter = td->counterMoveHistory[ROOK][10];
+  entry->counterMoveTable = &counter;
+  entry->followUpTable = nullptr;
+  for (const int depth : {19, 5}) {
+    MoveSelector picker;
+    initPicker(picker, board, WHITE, depth, *td, entry, MOVE_NONE, moves);
+    advanceStage(picker);
+    const Move first = nextMove(picker), second = nextMove(picker);
+    updateQuietHistory(picker, second);
+    const int expected = depth > 18 ? 0 : historyBonus(depth);
+    EXPECT_EQ(td->history[WHITE][pieceTypeOn(board, WHITE, moveFrom(second))][moveTo(second)], expected);
+    EXPECT_EQ(td->history[WHITE][pieceTypeOn(board, WHITE, moveFrom(first))][moveTo(first)], -expected);
+    EXPECT_EQ(counter[pieceTypeOn(board, WHITE, moveFrom(second))][moveTo(second)], expected);
+  }
+}
+
+}  // namespace

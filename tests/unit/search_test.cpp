@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "board/fen.h"
+#include "search/search.h"
+#include "search/search_flags.h"
+#include "search/search_output.h"
+#include "search/tt.h"
+#include "support/test_support.h"
+#include "uci/commands.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) result.push_back(line);
+  return result;
+}
+
+// Sets the position as the position command does and searches it to depth.
+std::vector<std::string> search(const std::string& positionLine, int depth) {
+  UciState& state = engineState();
+  state.line = positionLine;
+  state.words.clear();
+  std::istringstream words(positionLine);
+  for (std::string w; words >> w;) state.words.push_back(w);
+  ucinewgameCommand(state);
+  testing::internal::CaptureStdout();
+  positionCommand(state);
+  state.timeManagement = TimeManagement{MODE_DEPTH, depth, 0};
+  state.searchMoves.clear();
+  searchStopped = false;
+  abortSearch = false;
+  startSearch(&state.position, &state.timeManagement, &state.searchMoves);
+  return lines(testing::internal::GetCapturedStdout());
+}
+
+std::string lastResult(const std::vector<std::string>& output) {
+  for (auto it = output.rbegin(); it != output.rend(); ++it)
+    if (it->rfind("info depth", 0) == 0 && it->find(" pv ") != std::string::npos &&
+        it->find("bound") == std::string::npos)
+      return *it;
+  return "";
+}
+
+TEST(Search, FindsMatesAndPrintsThemInMoves) {
+  struct Case {
+    const char* position;
+    int depth;
+    const char* score;
+    const char* bestmove;
+  } cases[] = {
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4, " score mate 1 ", "bestmove a1a8"},
+      {"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 6, " score mate 2 ", ""},
+      {"position fen 8/6k1/8/8/8/8/8/RR4K1 w - - 0 1", 8, " score mate 3 ", ""},
+      {"position fen 7k/8/8/8/8/8/R7/1R4K1 b - - 0 1", 7, " score mate -3 ", ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> output = search(c.position, c.depth);
+    ASSERT_FALSE(output.empty());
+    EXPECT_NE(lastResult(output).find(c.score), std::string::npos) << c.position << "\n" << lastResult(output);
+    EXPECT_EQ(output.back().rfind(std::string("bestmove ") + (*c.bestmove ? c.bestmove + 9 : ""), 0), 0u)
+        << output.back();
+  }
+}
+
+TEST(Search, NoLegalMoveGivesBestmoveNone) {
+  for (const char* position : {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1",
+                               "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    const std::vector<std::string> output = search(position, 5);
+    EXPECT_EQ(output, std::vector<std::string>{"bestmove none"}) << position;
+  }
+}
+
+TEST(Search, RepetitionOfTheGameHistoryIsADraw) {
+  // Black, a queen down, can go back to a position that occurred twice: a draw.
+  const std::vector<std::string> output =
+      search("position fen 7k/8/8/8/8/8/8/2Q4K w - - 0 1 moves c1c2 h8g8 c2c1 g8h8 c1c2 h8g8 c2c1", 6);
+  EXPECT_NE(lastResult(output).find(" score cp 0 "), std::string::npos) << lastResult(output);
+  EXPECT_EQ(output.back().rfind("bestmove g8h8", 0), 0u) << output.back();
+}
+
+TEST(Search, FiftyMoveRuleHidesAMateBelowTheRoot) {
+  // Ra8 would mate, but it is the hundredth reversible half-move.
+  const std::vector<std::string> output = search("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4);
+  EXPECT_EQ(lastResult(output).find(" mate "), std::string::npos) << lastResult(output);
+}
+
+TEST(Search, PositionStackRepetitionRules) {
+  auto td = newThreadData();
+  Board board = parseFen("4k3/8/8/8/8/8/8/R3K3 w - - 20 40");
+  const uint64_t key = board.zobristKey;
+  struct Case {
+    std::vector<uint64_t> keys;
+    int rootIndex;
+    bool repetition;
+  } cases[] = {
+      {{1, 2, 3}, 2, false},
+      {{key, 2, 3, 4}, 3, false},      // once in the game history: not yet a draw
+      {{key, 2, key, 4}, 3, true},     // twice in the game history
+      {{1, 2, 3, key, 5}, 2, true},    // once on the search path
+      {{key, 2, 3, 4, 5}, 1, false},  // the node itself is at the root
+  };
+  for (const Case& c : cases) {
+    std::copy(c.keys.begin(), c.keys.end(), td->historyKeys);
+    td->historyCount = int(c.keys.size());
+    td->historyRootIndex = c.rootIndex;
+    EXPECT_EQ(isRepetition(*td, board), c.repetition);
+  }
+  // Keys from before the last capture or pawn move are never compared.
+  board.fiftyMoveCounter = 2;
+  const std::vector<uint64_t> old = {key, 2, key, 4, 5};
+  std::copy(old.begin(), old.end(), td->historyKeys);
+  td->historyCount = 5;
+  td->historyRootIndex = 4;
+  EXPECT_FALSE(isRepetition(*td, board));
+}
+
+TEST(Search, MultiPvLinesStopAtTheNumberOfMoves) {
+  multiPV = 3;
+  const std::vector<std::string> output = search("position fen 7k/8/8/8/8/8/P4q2/7K w - - 0 1", 3);
+  multiPV = 1;
+  int line1 = 0, line2 = 0, line3 = 0;
+  for (const std::string& l : output) {
+    line1 += l.find(" multipv 1 ") != std::string::npos;
+    line2 += l.find(" multipv 2 ") != std::string::npos;
+    line3 += l.find(" multipv 3 ") != std::string::npos;
+  }
+  EXPECT_GT(line1, 0);
+  EXPECT_GT(line2, 0);
+  EXPECT_EQ(line3, 0);  // a2a3 and a2a4 are the only legal moves
+  const std::vector<std::string> single = search("position startpos", 3);
+  for (const std::string& l : single) EXPECT_EQ(l.find("multipv"), std::string::npos);
+}
+
+TEST(Search, FourThreadsEndWithOneBestmove) {
+  setThreadCount(4);
+  const std::vector<std::string> output = search("position startpos moves e2e4 e7e5", 8);
+  setThreadCount(1);
+  int bestmoves = 0;
+  for (const std::string& l : output) bestmoves += l.rfind("bestmove ", 0) == 0;
+  EXPECT_EQ(bestmoves, 1);
+  EXPECT_EQ(output.back().rfind("bestmove ", 0), 0u);
+  EXPECT_NE(lastResult(output).find("info depth 8 "), std::string::npos);
+}
+
+TEST(SearchOutput, ScoreTexts) {
+  struct Case {
+    int score;
+    bool tbHit;
+    int32_t tbValue;
+    const char* text;
+  } cases[] = {
+      {64, false, 0, " cp 50"},          {-1, false, 0, " cp 0"},       {-129, false, 0, " cp -100"},
+      {MATE_SCORE - 1, false, 0, " mate 1"}, {4 - MATE_SCORE, false, 0, " mate -2"},
+      {MATE_SCORE - 3, false, 0, " mate 2"}, {300, true, 0, " cp 0"},    {300, true, 16000, " cp 12523"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scoreText(c.score, true, c.tbValue, c.tbHit), c.text) << c.score;
+  EXPECT_EQ(scoreText(MATE_SCORE - 1, false, 0, false), " cp 25597");
+}
+
+TEST(Reductions, TableMatchesTheLogFormula) {
+  EXPECT_EQ(reductionTable[2][5], 1);
+  EXPECT_EQ(reductionTable[4][3], 1);
+  EXPECT_EQ(reductionTable[8][16], 3);
+  EXPECT_EQ(reductionTable[20][30], 5);
+  EXPECT_EQ(reductionTable[63][63], 8);
+  EXPECT_EQ(reductionTable[1][6], 0);
+  EXPECT_EQ(reductionTable[1][7], 1);
+  EXPECT_EQ(reductionTable[0][10], 0);
+}
+
+}  // namespace
