@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ std::vector<std::string> enginePrograms() {
   return programs;
 }
 
-EngineProcess startEngine(const std::string& program, const std::vector<std::string>& args) {
+EngineProcess startEngine(const std::string& program, const std::vector<std::string>& args,
+                          unsigned long long addressSpaceLimit) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
   signal(SIGPIPE, SIG_IGN);
@@ -52,6 +54,10 @@ EngineProcess startEngine(const std::string& program, const std::vector<std::str
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (addressSpaceLimit) {
+      const rlimit limit = {addressSpaceLimit, addressSpaceLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -143,6 +149,7 @@ std::string readErrors(EngineProcess& engine, int quietMs, int timeoutMs) {
 }
 
 int waitExit(EngineProcess& engine, int timeoutMs) {
+  if (engine.pid < 0) return engine.exitStatus;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
   for (;;) {
@@ -163,7 +170,8 @@ int waitExit(EngineProcess& engine, int timeoutMs) {
       kill(engine.pid, SIGKILL);
       waitpid(engine.pid, &status, 0);
       closeInput(engine);
-      return -1;
+      engine.pid = -1;
+      return engine.exitStatus = -1;
     }
   }
   // Collect what is left in the pipes.
@@ -174,7 +182,8 @@ int waitExit(EngineProcess& engine, int timeoutMs) {
     *fd = -1;
   }
   closeInput(engine);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  engine.pid = -1;
+  return engine.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 EngineRun runEngine(const std::string& program, const std::string& input, const std::vector<std::string>& args,

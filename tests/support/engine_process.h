@@ -10,6 +10,7 @@ struct EngineProcess {
   int toEngine = -1;
   int fromEngine = -1;
   int errorsFromEngine = -1;
+  int exitStatus = -1;  // once the process has been waited for
   std::string outBuffer;
   std::string errBuffer;
 };
@@ -17,7 +18,9 @@ struct EngineProcess {
 // The programs under test (both instruction sets where the machine runs both).
 std::vector<std::string> enginePrograms();
 
-EngineProcess startEngine(const std::string& program, const std::vector<std::string>& args = {});
+// addressSpaceLimit, when non-zero, caps the child's virtual memory (bytes).
+EngineProcess startEngine(const std::string& program, const std::vector<std::string>& args = {},
+                          unsigned long long addressSpaceLimit = 0);
 void sendLine(EngineProcess& engine, const std::string& line);
 void closeInput(EngineProcess& engine);
 

@@ -1,0 +1,263 @@
+// Playing over UCI through the built programs: go with every kind of limit,
+// stop, ponder, isready during a search, options, and a whole game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+#include "board/fen.h"
+#include "movegen/movegen.h"
+#include "support/engine_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class Play : public ::testing::TestWithParam<std::string> {
+ protected:
+  EngineProcess engine;
+  void SetUp() override {
+    engine = startEngine(GetParam());
+    std::string banner;
+    ASSERT_TRUE(readLine(engine, banner));
+  }
+  void TearDown() override {
+    sendLine(engine, "quit");
+    EXPECT_EQ(waitExit(engine), 0);
+  }
+  std::vector<std::string> untilBestmove(int timeoutMs = 30000) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(readUntil(engine, "bestmove", lines, timeoutMs)) << "no bestmove";
+    return lines;
+  }
+};
+
+Board boardAfter(const std::vector<std::string>& moves) {
+  Board board = parseFen(START_FEN);
+  for (const std::string& m : moves) makeMove(board, parseMove(board, m).move, board.sideToMove);
+  return board;
+}
+
+bool legalIn(const Board& board, const std::string& text) {
+  if (!isMoveText(text)) return false;
+  const MoveList legal = legalMoves(board, board.sideToMove);
+  return std::find(legal.begin(), legal.end(), parseMove(board, text).move) != legal.end();
+}
+
+std::string bestmoveOf(const std::string& line) {
+  std::istringstream in(line);
+  std::string word, move;
+  in >> word >> move;
+  return move;
+}
+
+TEST_P(Play, MoveTimeEndsCloseAfterTheTime) {
+  sendLine(engine, "position startpos moves e2e4");
+  const auto start = Clock::now();
+  sendLine(engine, "go movetime 300");
+  const std::vector<std::string> lines = untilBestmove();
+  const long long took = msSince(start);
+  EXPECT_GE(took, 250);
+  EXPECT_LT(took, 1500);
+  EXPECT_TRUE(legalIn(boardAfter({"e2e4"}), bestmoveOf(lines.back()))) << lines.back();
+}
+
+TEST_P(Play, DepthPrintsEveryDepthThenStops) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go depth 5");
+  const std::vector<std::string> lines = untilBestmove();
+  std::vector<int> depths;
+  for (const std::string& l : lines)
+    if (l.rfind("info depth ", 0) == 0 && l.find(" pv ") != std::string::npos && l.find("bound") == std::string::npos)
+      depths.push_back(std::stoi(l.substr(11)));
+  EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_P(Play, InfiniteRunsUntilStopAndIsreadyIsAnsweredMeanwhile) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go infinite");
+  sendLine(engine, "isready");
+  std::vector<std::string> lines;
+  const auto start = Clock::now();
+  ASSERT_TRUE(readUntil(engine, "readyok", lines, 5000));
+  EXPECT_LT(msSince(start), 2000);
+  for (const std::string& l : lines) EXPECT_NE(l.rfind("bestmove", 0), 0u);
+  // Commands other than stop, quit, ponderhit and isready are dropped while searching.
+  sendLine(engine, "go depth 1");
+  sendLine(engine, "position fen 8/8/8/8/8/8/8/K6k w - -");
+  lines.clear();
+  EXPECT_FALSE(readUntil(engine, "bestmove", lines, 1000));
+  const auto stopAt = Clock::now();
+  sendLine(engine, "stop");
+  lines = untilBestmove(5000);
+  EXPECT_LT(msSince(stopAt), 1000);
+  EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(lines.back())));
+  EXPECT_TRUE(silentFor(engine, 300)) << "more than one bestmove";
+}
+
+TEST_P(Play, ClockSearchReturnsWithinItsLimit) {
+  sendLine(engine, "position startpos moves d2d4 d7d5");
+  const auto start = Clock::now();
+  sendLine(engine, "go wtime 4000 btime 4000 winc 40 binc 40");
+  untilBestmove();
+  // 40 moves to go: allotment 132, limit 660 ms.
+  EXPECT_LT(msSince(start), 660 + 500);
+}
+
+TEST_P(Play, SingleLegalMoveUnderAClockReturnsAtOnce) {
+  // White: Kh1 boxed in by the queen, and the pawn on a3: a3a4 is the only legal move.
+  sendLine(engine, "position fen 7k/8/8/8/8/P7/5q2/7K w - - 0 1");
+  const auto start = Clock::now();
+  sendLine(engine, "go wtime 60000 btime 60000");
+  const std::vector<std::string> lines = untilBestmove();
+  EXPECT_LT(msSince(start), 1500);
+  EXPECT_EQ(bestmoveOf(lines.back()), "a3a4");
+}
+
+TEST_P(Play, PonderWaitsForPonderhitThenStopsByTheClock) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go ponder wtime 2000 btime 2000");
+  std::vector<std::string> lines;
+  EXPECT_FALSE(readUntil(engine, "bestmove", lines, 1500)) << "bestmove while pondering";
+  sendLine(engine, "ponderhit");
+  lines = untilBestmove(5000);
+  EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(lines.back())));
+
+  sendLine(engine, "go ponder depth 3");
+  EXPECT_FALSE(readUntil(engine, "bestmove", lines, 800)) << "a ponder search ends only by ponderhit or stop";
+  sendLine(engine, "stop");
+  untilBestmove(5000);
+}
+
+TEST_P(Play, QuitDuringASearchStillPrintsOneBestmove) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go infinite");
+  std::string line;
+  ASSERT_TRUE(readLine(engine, line));
+  sendLine(engine, "quit");
+  std::vector<std::string> lines;
+  EXPECT_TRUE(readUntil(engine, "bestmove", lines, 5000));
+  EXPECT_EQ(waitExit(engine), 0);
+  EXPECT_EQ(engine.outBuffer.find("bestmove"), std::string::npos) << "a second bestmove";
+}
+
+TEST_P(Play, EndOfInputDuringASearchPrintsOneBestmove) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go infinite");
+  std::string line;
+  ASSERT_TRUE(readLine(engine, line));
+  closeInput(engine);
+  EXPECT_EQ(waitExit(engine), 0);
+  const std::string& out = engine.outBuffer;
+  const size_t first = out.find("bestmove");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(out.find("bestmove", first + 1), std::string::npos);
+}
+
+TEST_P(Play, MultiPvPrintsOneLinePerMoveAndDepth) {
+  sendLine(engine, "setoption name MultiPV value 3");
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go depth 4");
+  const std::vector<std::string> lines = untilBestmove();
+  for (int depth = 1; depth <= 4; ++depth)
+    for (int line = 1; line <= 3; ++line) {
+      const std::string prefix = "info depth " + std::to_string(depth) + " ";
+      const std::string field = " multipv " + std::to_string(line) + " ";
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind(prefix, 0) == 0 && l.find(field) != std::string::npos && l.find("bound") == std::string::npos;
+      })) << depth << " " << line;
+    }
+}
+
+TEST_P(Play, SearchmovesRestrictsTheRoot) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go searchmoves a2a3 h2h3 depth 4");
+  const std::string chosen = bestmoveOf(untilBestmove().back());
+  EXPECT_TRUE(chosen == "a2a3" || chosen == "h2h3") << chosen;
+  // A restriction that matches no legal move searches every move.
+  sendLine(engine, "go searchmoves e7e5 depth 2");
+  EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(untilBestmove().back())));
+}
+
+TEST_P(Play, MalformedGoLinesAreRefusedOrReadSafely) {
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go movetime soon");
+  std::string line;
+  ASSERT_TRUE(readLine(engine, line));
+  EXPECT_EQ(line, "info string go movetime needs a number");
+  // Only the opponent's clock: no clock limit from it, the previous limits stand (none yet: one iteration).
+  sendLine(engine, "go btime 1000");
+  EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(untilBestmove(10000).back())));
+  sendLine(engine, "go wtime");
+  EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(untilBestmove(10000).back())));
+  sendLine(engine, "go wtime 3000 btime 3000 movestogo 0");
+  EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(untilBestmove(10000).back())));
+}
+
+TEST_P(Play, OptionsThroughTheProtocol) {
+  sendLine(engine, "setoption name SyzygyPath value /no/such dir;/nor/this");
+  std::string line;
+  ASSERT_TRUE(readLine(engine, line));
+  EXPECT_EQ(line, "Found 0 tablebases.");
+  sendLine(engine, "setoption name SyzygyPath value <empty>");
+  sendLine(engine, "setoption name Colour value red");
+  ASSERT_TRUE(readLine(engine, line));
+  EXPECT_EQ(line, "info string Invalid option.");
+  sendLine(engine, "setoption name Threads value 3");
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go depth 6");
+  untilBestmove();
+}
+
+TEST_P(Play, HashThatCannotBeAllocatedKeepsAWorkingTable) {
+  sendLine(engine, "quit");
+  waitExit(engine);
+  engine = startEngine(GetParam(), {}, 1ULL << 31);
+  std::string line;
+  ASSERT_TRUE(readLine(engine, line));
+  sendLine(engine, "setoption name Hash value 8192");
+  ASSERT_TRUE(readLine(engine, line));
+  EXPECT_EQ(line.rfind("info string Hash: 8192 MB cannot be allocated; using ", 0), 0u) << line;
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go depth 5");
+  untilBestmove();
+}
+
+// Forty moves of the engine against itself at a few seconds a side, both clocks
+// charged with the time each move really took.
+TEST_P(Play, SelfPlayGameStaysLegalAndOnTheClock) {
+  std::vector<std::string> moves;
+  long long clock[2] = {4000, 4000};
+  const int increment = 50;
+  for (int ply = 0; ply < 80; ++ply) {
+    const Board board = boardAfter(moves);
+    if (legalMoves(board, board.sideToMove).empty()) break;
+    std::string position = "position startpos";
+    if (!moves.empty()) {
+      position += " moves";
+      for (const std::string& m : moves) position += " " + m;
+    }
+    sendLine(engine, position);
+    const auto start = Clock::now();
+    sendLine(engine, "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) + " winc " +
+                         std::to_string(increment) + " binc " + std::to_string(increment));
+    const std::vector<std::string> lines = untilBestmove(15000);
+    const int side = board.sideToMove;
+    clock[side] -= msSince(start);
+    ASSERT_GT(clock[side], 0) << "lost on time at ply " << ply;
+    clock[side] += increment;
+    const std::string move = bestmoveOf(lines.back());
+    ASSERT_TRUE(legalIn(board, move)) << move << " at ply " << ply;
+    moves.push_back(move);
+  }
+  EXPECT_GE(moves.size(), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Play, ::testing::ValuesIn(enginePrograms()));
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "eval/evaluate.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "support/test_support.h"
+#include "uci/command_loop.h"
+#include "uci/commands.h"
+#include "uci/time_allocation.h"
+
+namespace {
+
+TEST(TimeAllocation, ClockArithmetic) {
+  struct Case {
+    int64_t time, increment;
+    std::optional<int64_t> movesToGo;
+    int moveNumber, buffer;
+    int32_t allotment, maxAllotment;
+  } cases[] = {
+      {60000, 0, std::nullopt, 1, 300, 1492, 7460},   // 40 moves to go, no increment
+      {10000, 100, std::nullopt, 30, 300, 362, 1810},  // 37 moves to go from move 30
+      {5000, 0, 5, 20, 300, 940, 2773},               // sudden death near the control
+      {2000, 0, 1, 1, 300, 1700, 1683},               // one move to go: the target may pass the limit
+      {2000, 0, 0, 1, 300, 1700, 1683},               // movestogo 0 counts as 1
+      {2000, 0, -4, 1, 300, 1700, 1683},
+      {250, 0, std::nullopt, 1, 300, 0, 0},           // at or below the buffer
+      {3000, 0, 3, 1, 300, 900, 1782},
+      {100000, 0, std::nullopt, 85, 0, 3125, 15625},  // 32 moves to go from move 80 on
+      {20000, 5000, 2, 1, 300, 6238, 18715},          // an increment avoids the sudden-death factors
+  };
+  for (const Case& c : cases) {
+    const Allotment a = allocateTime(c.time, c.increment, c.movesToGo, c.moveNumber, c.buffer);
+    EXPECT_EQ(a.allotment, c.allotment) << c.time << " " << c.increment << " " << c.movesToGo.value_or(-99);
+    EXPECT_EQ(a.maxAllotment, c.maxAllotment) << c.time << " " << c.increment;
+  }
+}
+
+class SetOption : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    run("setoption name Threads value 1");
+    run("setoption name Hash value 16");
+    run("setoption name MultiPV value 1");
+    run("setoption name BufferTime value 300");
+    scaleMaterial = scaleKingSafety = 100;
+  }
+  std::string run(const std::string& line) {
+    UciState& state = engineState();
+    state.line = foldCommandCase(line);
+    state.words = splitWords(state.line);
+    testing::internal::CaptureStdout();
+    setoptionCommand(state);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(SetOption, ValuesAreClampedIntoRange) {
+  struct Case {
+    const char* line;
+    int64_t (*read)();
+    int64_t expected;
+  } cases[] = {
+      {"setoption name Threads value 0", [] { return int64_t(threadCount); }, 1},
+      {"setoption name Threads value 500", [] { return int64_t(threadCount); }, 128},
+      {"setoption name Threads value 3", [] { return int64_t(threadDataList.size()); }, 3},
+      {"setoption name Hash value 0", [] { return int64_t(transpositionTable.bucketCount); }, 1 << 15},
+      {"SETOPTION NAME HASH VALUE 3", [] { return int64_t(transpositionTable.bucketCount); }, 1 << 16},
+      {"setoption name MultiPV value 300", [] { return int64_t(multiPV); }, 256},
+      {"setoption name BufferTime value -5", [] { return int64_t(engineState().bufferTime); }, 0},
+      {"setoption name BufferTime value 9000", [] { return int64_t(engineState().bufferTime); }, 5000},
+      {"setoption name ScaleMaterial value 600", [] { return int64_t(scaleMaterial); }, 500},
+      {"setoption name ScaleKingSafety value -1", [] { return int64_t(scaleKingSafety); }, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.line), "") << c.line;
+    EXPECT_EQ(c.read(), c.expected) << c.line;
+  }
+}
+
+TEST_F(SetOption, ErrorsAndRefusals) {
+  EXPECT_EQ(run("setoption name Colour value 1"), "info string Invalid option.\n");
+  EXPECT_EQ(run("setoption  name Hash value 1"), "info string Invalid option format.\n");
+  EXPECT_EQ(run("setoption nom Hash value 1 x"), "info string Invalid option format.\n");
+  EXPECT_EQ(run("setoption name Ponder value true"), "");
+  const int before = threadCount;
+  EXPECT_EQ(run("setoption name Threads value many"), "info string Option Threads needs a number.\n");
+  EXPECT_EQ(threadCount, before);
+}
+
+}  // namespace
