@@ -36,6 +36,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
     td.nodes = 0;
     td.tbHits = 0;
+    td.nextPollNodes = 1023;
     if (i > 0) {
       const SearchThreadData& first = *threadDataList[0];
       std::copy(first.historyKeys, first.historyKeys + HISTORY_CAPACITY, td.historyKeys);

@@ -16,6 +16,7 @@ std::unique_ptr<SearchThreadData> newThreadData() {
   std::memset(td->followUpHistory, 0, sizeof(td->followUpHistory));
   td->nodes = 0;
   td->tbHits = 0;
+  td->nextPollNodes = 0;
   for (int i = 0; i <= MAX_PLY; ++i) td->searchStack[i] = SearchStackEntry{i, NO_EVAL, nullptr, nullptr};
   std::memset(td->historyKeys, 0, sizeof(td->historyKeys));
   td->historyRootIndex = 0;

@@ -37,6 +37,7 @@ struct SearchThreadData {
   ContinuationTable followUpHistory[6][64];
   std::atomic<uint64_t> nodes;
   std::atomic<uint64_t> tbHits;
+  uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
   SearchStackEntry searchStack[MAX_PLY + 1];
   uint64_t historyKeys[HISTORY_CAPACITY];
   int32_t historyRootIndex;

@@ -91,6 +91,10 @@ int runCommandLoop(UciState& state) {
       continue;
     }
 
+    // A search that has printed its bestmove may still be joining its helper
+    // threads, which read the position: let it end before anything changes.
+    if (state.searchThread.joinable() && line != "stop" && line != "ponderhit") state.searchThread.join();
+
     if (line == "uci") uciCommand();
     else if (line == "isready") writeLine("readyok");
     else if (line == "ucinewgame") ucinewgameCommand(state);

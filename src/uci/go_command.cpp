@@ -94,9 +94,11 @@ void goCommand(UciState& state) {
     tm.maxAllotment = a.maxAllotment;
   }
 
+  // The previous search thread must be gone before the flags are cleared, or
+  // its helper threads would see them cleared and search on.
+  if (state.searchThread.joinable()) state.searchThread.join();
   searchStopped = false;
   abortSearch = false;
-  if (state.searchThread.joinable()) state.searchThread.join();
   try {
     state.searchThread = std::thread(startSearch, &state.position, &state.timeManagement, &state.searchMoves);
   } catch (const std::system_error&) {

@@ -2,7 +2,7 @@
 // position, board, perft, and how the program ends.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "support/engine_process.h"
 
@@ -61,10 +61,24 @@ TEST_P(Console, BoardDiagrams) {
 
 TEST_P(Console, PerftReport) {
   const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\nperft 3\nperft 0\n");
-  const std::regex report(
-      "Nodes: 13160\nCaptures: 177\nTime: [1-9][0-9]*\nNodes/second: [0-9]+\n"
-      "Nodes: 1\nCaptures: 0\nTime: [1-9][0-9]*\nNodes/second: [0-9]+\n");
-  EXPECT_TRUE(std::regex_match(run.err, report)) << run.err;
+  std::istringstream lines(run.err);
+  const char* const expected[] = {"Nodes: 13160", "Captures: 177", "Time: ", "Nodes/second: ",
+                                  "Nodes: 1",     "Captures: 0",   "Time: ", "Nodes/second: "};
+  for (const char* prefix : expected) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << run.err;
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const std::string number = line.substr(std::string(prefix).size());
+    if (std::string(prefix).back() == ' ') {
+      ASSERT_FALSE(number.empty());
+      EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << line;
+      if (std::string(prefix) == "Time: ") EXPECT_NE(number, "0");
+    } else {
+      EXPECT_TRUE(number.empty()) << line;
+    }
+  }
+  std::string rest;
+  EXPECT_FALSE(std::getline(lines, rest)) << rest;
 }
 
 TEST_P(Console, PerftRefusesBadDepths) {

@@ -215,6 +215,9 @@ TEST_P(Play, OptionsThroughTheProtocol) {
 }
 
 TEST_P(Play, HashThatCannotBeAllocatedKeepsAWorkingTable) {
+#if defined(KORVANE_SANITIZED)
+  GTEST_SKIP() << "sanitizer runtimes need more address space than the limit this test sets";
+#endif
   sendLine(engine, "quit");
   waitExit(engine);
   engine = startEngine(GetParam(), {}, 1ULL << 31);
