@@ -93,7 +93,7 @@ int runCommandLoop(UciState& state) {
 
     // A search that has printed its bestmove may still be joining its helper
     // threads, which read the position: let it end before anything changes.
-    if (state.searchThread.joinable() && line != "stop" && line != "ponderhit") state.searchThread.join();
+    if (searchStopped && state.searchThread.joinable()) state.searchThread.join();
 
     if (line == "uci") uciCommand();
     else if (line == "isready") writeLine("readyok");

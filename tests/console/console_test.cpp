@@ -72,7 +72,9 @@ TEST_P(Console, PerftReport) {
     if (std::string(prefix).back() == ' ') {
       ASSERT_FALSE(number.empty());
       EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << line;
-      if (std::string(prefix) == "Time: ") EXPECT_NE(number, "0");
+      if (std::string(prefix) == "Time: ") {
+        EXPECT_NE(number, "0");
+      }
     } else {
       EXPECT_TRUE(number.empty()) << line;
     }
