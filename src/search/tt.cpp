@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "search/thread_data.h"
 
 TranspositionTable transpositionTable;
@@ -73,7 +75,14 @@ uint64_t ttResize(uint64_t megabytes) {
     // Aligned to a cache line so that no bucket straddles two lines. When the
     // memory cannot be had, try half the size.
     void* memory = nullptr;
-    if (posix_memalign(&memory, 64, count * sizeof(TTBucket)) == 0) {
+    const size_t bytes = count * sizeof(TTBucket);
+    // Large tables sit on 2 MB boundaries so that the kernel can back them with
+    // huge pages: the probes are random, and 4 KB pages would miss the TLB.
+    const size_t alignment = bytes >= (size_t(2) << 20) ? (size_t(2) << 20) : 64;
+    if (posix_memalign(&memory, alignment, bytes) == 0) {
+#if defined(MADV_HUGEPAGE)
+      if (alignment > 64) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
       std::memset(memory, 0, count * sizeof(TTBucket));
       transpositionTable.buckets = static_cast<TTBucket*>(memory);
       transpositionTable.bucketCount = count;
