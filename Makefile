@@ -23,20 +23,26 @@ build:
 run: build
 	@exec $(BUILD_DIR)/$(PROGRAM)
 
+# Every fast test in Release, then the threaded ones under ThreadSanitizer.
 test: build
 	cd $(BUILD_DIR) && ctest -LE deep -j $(JOBS) --output-on-failure --timeout 1200
+	$(MAKE) test-tsan
 
 # The long perft counts and other slow checks.
 test-deep: build
 	cd $(BUILD_DIR) && ctest -L deep -j $(JOBS) --output-on-failure --timeout 3600
 
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every fast test under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	$(MAKE) test BUILD_DIR=build/sanitize CMAKE_FLAGS="-DKORVANE_SANITIZE=ON -DKORVANE_BENCHMARKS=OFF"
+	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_BENCHMARKS=OFF
+	cmake --build build/sanitize -j $(JOBS)
+	cd build/sanitize && ctest -LE deep -j $(JOBS) --output-on-failure --timeout 1200
 
-# Every test under ThreadSanitizer.
+# The threaded tests under ThreadSanitizer.
 test-tsan:
-	$(MAKE) test BUILD_DIR=build/tsan CMAKE_FLAGS="-DKORVANE_TSAN=ON -DKORVANE_BENCHMARKS=OFF"
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TSAN=ON -DKORVANE_BENCHMARKS=OFF
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && ctest -L threads -j $(JOBS) --output-on-failure --timeout 1200
 
 clean:
 	rm -rf build
