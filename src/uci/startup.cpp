@@ -3,11 +3,13 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/fen.h"
+#include "eval/evaluate.h"
 #include "search/thread_data.h"
 
 void initEngine(UciState& state) {
   seedMagicGenerator();
   initAttackTables();
+  initEvalTables();
   initDistanceTables();
   initZobrist();
   state.position = startPosition;
