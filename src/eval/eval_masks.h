@@ -43,25 +43,36 @@ inline int fileSet(Bitboard b) {
   return int(b & 0xFF);
 }
 
-// The squares of b and every square in front of them (toward the enemy).
+// b and every square below (down) or above (up) it, the whole board long.
+constexpr Bitboard fillDown(Bitboard b) {
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | (b >> 32);
+}
+constexpr Bitboard fillUp(Bitboard b) {
+  b |= b << 8;
+  b |= b << 16;
+  return b | (b << 32);
+}
+// Toward the enemy's side of the board, and toward C's own.
 template <int C>
-constexpr Bitboard frontFillInclusive(Bitboard b) {
-  if (C == WHITE) {
-    b |= b << 8;
-    b |= b << 16;
-    b |= b << 32;
-  } else {
-    b |= b >> 8;
-    b |= b >> 16;
-    b |= b >> 32;
-  }
-  return b;
+constexpr Bitboard fillForward(Bitboard b) {
+  return C == WHITE ? fillUp(b) : fillDown(b);
+}
+template <int C>
+constexpr Bitboard fillBackward(Bitboard b) {
+  return C == WHITE ? fillDown(b) : fillUp(b);
 }
 
-// The squares of b and every square behind them (toward C's own side).
+// The square and the rest of its file in front of it (toward the enemy), and
+// the squares of its file behind it.
 template <int C>
-constexpr Bitboard rearFillInclusive(Bitboard b) {
-  return frontFillInclusive<C ^ 1>(b);
+constexpr Bitboard fileAhead(int square) {
+  return (FILE_A << (square & 7)) & (C == WHITE ? ~0ULL << square : ~0ULL >> (63 - square));
+}
+template <int C>
+constexpr Bitboard fileBehind(int square) {
+  return (FILE_A << (square & 7)) & ~fileAhead<C>(square);
 }
 
 constexpr Bitboard adjacentFiles(Bitboard files) { return ((files << 1) & NOT_FILE_A) | ((files >> 1) & NOT_FILE_H); }

@@ -30,11 +30,30 @@ constexpr int egDifference(PackedScore white, PackedScore black) { return int(wh
 
 constexpr int MG = 0, EG = 1;
 
+// Visible to the compiler so that the material sums fold into constants.
 // [phase][pawn..queen]
-extern const int materialValues[2][5];
-extern const int phaseWeights[5];
+inline constexpr int materialValues[2][5] = {
+    {100, 404, 448, 711, 1368},
+    {128, 406, 452, 745, 1458},
+};
+inline constexpr int phaseWeights[5] = {37, 369, 372, 683, 1561};
 // [phase][own type][enemy type]; zero where enemy type >= own type.
-extern const int imbalanceWeights[2][5][5];
+inline constexpr int imbalanceWeights[2][5][5] = {
+    {
+        {0, 0, 0, 0, 0},
+        {4, 0, 0, 0, 0},
+        {1, -5, 0, 0, 0},
+        {0, -1, -18, 0, 0},
+        {-1, -18, -14, -6, 0},
+    },
+    {
+        {0, 0, 0, 0, 0},
+        {6, 0, 0, 0, 0},
+        {4, 0, 0, 0, 0},
+        {0, -14, -14, 0, 0},
+        {24, 7, 15, 9, 0},
+    },
+};
 
 // [colour][type][square], built by initEvalTables.
 extern PackedScore psqt[2][6][64];

@@ -15,51 +15,79 @@
 int32_t scaleMaterial = 100;
 int32_t scaleKingSafety = 100;
 
-void buildAttackList(PieceAttackList& list, const Board& board, int colour) {
+namespace {
+
+// Adds nothing: the list alone.
+struct NoMaps {
+  void add(int, Bitboard) {}
+};
+
+// The attack maps of one colour, built while the list is filled.
+struct AttackMaps {
+  Bitboard* byType;  // pawn entry already set
+  Bitboard pieces = 0, twice = 0;
+  void add(int type, Bitboard a) {
+    twice |= a & (byType[PAWN] | pieces);
+    byType[type] |= a;
+    pieces |= a;
+  }
+};
+
+template <typename Maps>
+void fillAttackList(PieceAttackList& list, const Board& board, int colour, Maps& maps) {
   const Bitboard* own = board.pieces[colour];
   // Own sliders of the same kind are transparent, so batteries add up.
   const Bitboard base = board.occupancy[colour ^ 1] | own[PAWN] | own[KING] | own[KNIGHT];
   int n = 0;
   for (Bitboard b = own[KNIGHT]; b;) {
     const int s = popLowest(b);
-    list.entries[n++] = {KNIGHT, s, knightAttacks[s]};
+    const Bitboard a = knightAttacks[s];
+    list.entries[n++] = {KNIGHT, s, a};
+    maps.add(KNIGHT, a);
   }
   list.knightsEnd = n;
   for (Bitboard b = own[BISHOP]; b;) {
     const int s = popLowest(b);
-    list.entries[n++] = {BISHOP, s, bishopAttacks(s, base | own[ROOK])};
+    const Bitboard a = bishopAttacks(s, base | own[ROOK]);
+    list.entries[n++] = {BISHOP, s, a};
+    maps.add(BISHOP, a);
   }
   list.bishopsEnd = n;
   for (Bitboard b = own[ROOK]; b;) {
     const int s = popLowest(b);
-    list.entries[n++] = {ROOK, s, rookAttacks(s, base | own[BISHOP])};
+    const Bitboard a = rookAttacks(s, base | own[BISHOP]);
+    list.entries[n++] = {ROOK, s, a};
+    maps.add(ROOK, a);
   }
   list.rooksEnd = n;
   for (Bitboard b = own[QUEEN]; b;) {
     const int s = popLowest(b);
-    list.entries[n++] = {QUEEN, s, bishopAttacks(s, base) | rookAttacks(s, base)};
+    const Bitboard a = bishopAttacks(s, base) | rookAttacks(s, base);
+    list.entries[n++] = {QUEEN, s, a};
+    maps.add(QUEEN, a);
   }
   list.count = n;
 }
 
+}  // namespace
+
+void buildAttackList(PieceAttackList& list, const Board& board, int colour) {
+  NoMaps none;
+  fillAttackList(list, board, colour, none);
+}
+
 namespace {
 
+// The attack list of colour C and, from it in list order, its attack maps.
 template <int C>
-void buildAttackMaps(EvalWorkspace& ws) {
-  const Bitboard pawnAttacks = pawnAttackSet<C>(ws.pieces[C][PAWN]);
+void buildAttacks(EvalWorkspace& ws, const Board& board) {
   Bitboard* byType = ws.attacksByType[C];
-  byType[PAWN] = pawnAttacks;
+  byType[PAWN] = pawnAttackSet<C>(ws.pieces[C][PAWN]);
   byType[KNIGHT] = byType[BISHOP] = byType[ROOK] = byType[QUEEN] = 0;
-  Bitboard pieceAttacks = 0, doubleAttacks = 0;
-  const PieceAttackList& list = ws.attackList[C];
-  for (int i = 0; i < list.count; ++i) {
-    const Bitboard a = list.entries[i].attacks;
-    doubleAttacks |= a & (pawnAttacks | pieceAttacks);
-    byType[list.entries[i].type] |= a;
-    pieceAttacks |= a;
-  }
-  ws.pieceAttacks[C] = pieceAttacks;
-  ws.doubleAttacks[C] = doubleAttacks;
+  AttackMaps maps{byType};
+  fillAttackList(ws.attackList[C], board, C, maps);
+  ws.pieceAttacks[C] = maps.pieces;
+  ws.doubleAttacks[C] = maps.twice;
 }
 
 // Space for colour C; counted in plain MG and EG amounts.
@@ -71,14 +99,12 @@ void space(const EvalWorkspace& ws, int& mg, int& eg) {
   if (w <= 0) return;
   const Bitboard own = ws.pieces[C][PAWN], enemy = ws.pieces[E][PAWN];
   const Bitboard excluded = allPawns | ws.attacksByType[E][PAWN];
-  Bitboard behind, ahead;
-  if (C == WHITE) {
-    behind = (own >> 8) | (own >> 16) | (own >> 24) | (own >> 32);
-    ahead = (enemy >> 8) | (enemy >> 16) | (enemy >> 24) | (enemy >> 32);
-  } else {
-    behind = (own << 8) | (own << 16) | (own << 24) | (own << 32);
-    ahead = (enemy << 8) | (enemy << 16) | (enemy << 24) | (enemy << 32);
-  }
+  // One to four ranks behind the own pawns and in front of the enemy's.
+  Bitboard behind = backward<C>(own), ahead = backward<C>(enemy);
+  behind |= backward<C>(behind);
+  ahead |= backward<C>(ahead);
+  behind |= C == WHITE ? behind >> 16 : behind << 16;
+  ahead |= C == WHITE ? ahead >> 16 : ahead << 16;
   behind &= ~excluded;
   ahead &= ~excluded & (~ws.pieceAttacks[E] | ws.pieceAttacks[C]) & ~behind;
   const int count = 39 * popCount(behind & CENTRE_FILES) + 16 * popCount(behind & FLANK_FILES) +
@@ -86,12 +112,6 @@ void space(const EvalWorkspace& ws, int& mg, int& eg) {
   const int sign = C == WHITE ? 1 : -1;
   mg += sign * (count * w * w / 512);
   eg += sign * (count * w * w / 1024);
-}
-
-template <int C>
-Bitboard frontSpan(Bitboard pawns) {
-  return C == WHITE ? (pawns << 8) | (pawns << 16) | (pawns << 24) | (pawns << 32) | (pawns << 40) | (pawns << 48)
-                    : (pawns >> 8) | (pawns >> 16) | (pawns >> 24) | (pawns >> 32) | (pawns >> 40) | (pawns >> 48);
 }
 
 // The pawn-king distance and the pull of the end-game score toward 0.
@@ -137,6 +157,7 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
   int phaseMaterial = 0;
   for (int c = 0; c < 2; ++c) {
     int mg = 0, eg = 0;
+#pragma GCC unroll 5
     for (int t = PAWN; t <= QUEEN; ++t) {
       mg += ws.pieceCount[c][t] * materialValues[MG][t];
       eg += ws.pieceCount[c][t] * materialValues[EG][t];
@@ -158,10 +179,8 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
   if constexpr (TRACE) *settled = false;
 
   // 4, 5. Attack lists and maps.
-  buildAttackList(ws.attackList[WHITE], board, WHITE);
-  buildAttackList(ws.attackList[BLACK], board, BLACK);
-  buildAttackMaps<WHITE>(ws);
-  buildAttackMaps<BLACK>(ws);
+  buildAttacks<WHITE>(ws, board);
+  buildAttacks<BLACK>(ws, board);
 
   // 6. Pawn sets.
   const Bitboard whitePawns = ws.pieces[WHITE][PAWN], blackPawns = ws.pieces[BLACK][PAWN];
@@ -190,7 +209,10 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
     int imbMg = 0, imbEg = 0;
     const int32_t* white = ws.pieceCount[WHITE];
     const int32_t* black = ws.pieceCount[BLACK];
+    // Unrolled, the zero weights drop out.
+#pragma GCC unroll 5
     for (int m = KNIGHT; m <= QUEEN; ++m)
+#pragma GCC unroll 5
       for (int u = PAWN; u < m; ++u) {
         const int v = white[m] * black[u] - black[m] * white[u];
         imbMg += imbalanceWeights[MG][m][u] * v;
@@ -248,7 +270,7 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
 
   // 15. Pawn attack spans.
   {
-    const Bitboard whiteFront = frontSpan<WHITE>(whitePawns), blackFront = frontSpan<BLACK>(blackPawns);
+    const Bitboard whiteFront = fillUp(whitePawns << 8), blackFront = fillDown(blackPawns >> 8);
     ws.pawnAttackSpan[WHITE] = ((whiteFront >> 1) & NOT_FILE_H) | ((whiteFront << 1) & NOT_FILE_A);
     ws.pawnAttackSpan[BLACK] = ((blackFront >> 1) & NOT_FILE_H) | ((blackFront << 1) & NOT_FILE_A);
   }

@@ -16,6 +16,15 @@ constexpr Bitboard FILES_D_TO_F = FILE_D | FILE_E | FILE_F;
 constexpr Bitboard NEAR_RANKS_4[2] = {0x00000000FFFFFFFFULL, 0xFFFFFFFF00000000ULL};
 constexpr Bitboard NEAR_RANKS_5[2] = {0x000000FFFFFFFFFFULL, 0xFFFFFFFFFF000000ULL};
 
+// Both diagonals through a square, on an empty board.
+inline Bitboard diagonalLines(int square) {
+  constexpr Bitboard MAIN = 0x8040201008040201ULL, ANTI = 0x0102040810204080ULL;
+  const int d = (square & 7) - (square >> 3), a = (square & 7) + (square >> 3) - 7;
+  const Bitboard main = d >= 0 ? MAIN >> (8 * d) : MAIN << (-8 * d);
+  const Bitboard anti = a >= 0 ? ANTI << (8 * a) : ANTI >> (-8 * a);
+  return main | anti;
+}
+
 template <int C>
 int shelter(const EvalWorkspace& ws) {
   constexpr int E = C ^ 1;
@@ -92,13 +101,25 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
   int total = attackers * weights + t;
 
   // 6. Safe checks from outside the zone.
+  // The king's rays are looked up only when some enemy slider reaches a safe square.
   const Bitboard safe = weak & ~zone;
-  const Bitboard diagonal = bishopAttacks(k, ws.all), straight = rookAttacks(k, ws.all);
   const Bitboard* enemyAttacks = ws.attacksByType[E];
+  const Bitboard bishopTargets = enemyAttacks[BISHOP] & safe, rookTargets = enemyAttacks[ROOK] & safe;
+  Bitboard queenTargets = enemyAttacks[QUEEN] & ~ws.attacksByType[C][QUEEN] & safe;
   if (knightAttacks[k] & enemyAttacks[KNIGHT] & safe) total += 56;
-  if (diagonal & enemyAttacks[BISHOP] & safe) total += 25;
-  if (straight & enemyAttacks[ROOK] & safe) total += 65;
-  if ((diagonal | straight) & enemyAttacks[QUEEN] & ~ws.attacksByType[C][QUEEN] & safe) total += 53;
+  if ((bishopTargets | queenTargets) & diagonalLines(k)) {
+    const Bitboard diagonal = bishopAttacks(k, ws.all);
+    if (diagonal & bishopTargets) total += 25;
+    if (diagonal & queenTargets) {
+      total += 53;
+      queenTargets = 0;
+    }
+  }
+  if ((rookTargets | queenTargets) & ((RANK_1 << (k & 56)) | (FILE_A << kf))) {
+    const Bitboard straight = rookAttacks(k, ws.all);
+    if (straight & rookTargets) total += 65;
+    if (straight & queenTargets) total += 53;
+  }
 
   // 7. Pressure on the king's wing.
   const Bitboard wing5 = wideWingMask[kf] & NEAR_RANKS_5[C];

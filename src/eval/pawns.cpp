@@ -19,13 +19,10 @@ template <int C>
 Bitboard passedPawns(const EvalWorkspace& ws) {
   constexpr int E = C ^ 1;
   const Bitboard own = ws.pieces[C][PAWN];
+  // Pawns stand on ranks 2 to 7, so a fill over the whole board marks the
+  // same pawns as one reaching four ranks back.
   const Bitboard x = backward<C>(ws.pieces[E][PAWN]) | ws.attacksByType[E][PAWN] | backward<C>(own);
-  Bitboard blockers;
-  if (C == WHITE)
-    blockers = x | (x >> 8) | (x >> 16) | (x >> 24) | (x >> 32);
-  else
-    blockers = x | (x << 8) | (x << 16) | (x << 24) | (x << 32);
-  return own & ~blockers;
+  return own & ~fillBackward<C>(x);
 }
 
 template <int C>
@@ -41,15 +38,18 @@ PackedScore passedPawnTerms(const EvalWorkspace& ws, Bitboard passed) {
     const int block = C == WHITE ? p + 8 : p - 8;
     const Bitboard blockBit = squareBit(block);
     if (!(ws.occupancy[E] & blockBit)) {
-      const Bitboard span = frontFillInclusive<C>(squareBit(p));
-      // Behind the pawn on its file, up to and including the first piece.
-      const Bitboard behind = rookAttacks(p, ws.all) & rearFillInclusive<C>(squareBit(p)) & ~squareBit(p);
+      const Bitboard span = fileAhead<C>(p);
       Bitboard defended = ws.attacksByType[C][PAWN] | ws.pieceAttacks[C];
       Bitboard unsafe = ws.pieceAttacks[E] | ws.occupancy[E];
-      if (behind & (ws.pieces[C][ROOK] | ws.pieces[C][QUEEN]))
-        defended |= span;
-      else if (behind & (ws.pieces[E][ROOK] | ws.pieces[E][QUEEN]))
-        unsafe |= span;
+      // Only the first piece behind the pawn on its file matters: a rook or
+      // queen there supports the pawn's path or attacks it.
+      if (const Bitboard behind = ws.all & fileBehind<C>(p)) {
+        const Bitboard first = squareBit(C == WHITE ? highestSquare(behind) : lowestSquare(behind));
+        if (first & (ws.pieces[C][ROOK] | ws.pieces[C][QUEEN]))
+          defended |= span;
+        else if (first & (ws.pieces[E][ROOK] | ws.pieces[E][QUEEN]))
+          unsafe |= span;
+      }
       if (!(span & unsafe))
         score += w * PATH_FREE;
       else if (!(blockBit & unsafe))
@@ -65,11 +65,14 @@ PackedScore passedPawnTerms(const EvalWorkspace& ws, Bitboard passed) {
   return score;
 }
 
-// Sum of table[relative rank] over the pawns of set.
+// Sum of table[relative rank] over the pawns of set, twice for those in doubled.
 template <int C>
-PackedScore rankBonuses(Bitboard set, const PackedScore* table) {
+PackedScore rankBonuses(Bitboard set, Bitboard doubled, const PackedScore* table) {
   PackedScore score = 0;
-  while (set) score += table[relativeRank(C, popLowest(set))];
+  while (set) {
+    const int p = popLowest(set);
+    score += (1 + int((doubled >> p) & 1)) * table[relativeRank(C, p)];
+  }
   return score;
 }
 
@@ -92,12 +95,7 @@ void pawnTerms(EvalWorkspace& ws) {
 
   // Backward: behind a square that an enemy pawn controls and no own pawn
   // can ever contest.
-  const Bitboard x = enemyAttacks & ~ws.pawnAttackSpan[C];
-  Bitboard fill;
-  if (C == WHITE)
-    fill = x | (x >> 8) | (x >> 16) | (x >> 24) | (x >> 32) | (x >> 40) | (x >> 48);
-  else
-    fill = x | (x << 8) | (x << 16) | (x << 24) | (x << 32) | (x << 40) | (x << 48);
+  const Bitboard fill = fillBackward<C>(enemyAttacks & ~ws.pawnAttackSpan[C]);
   const Bitboard backwardPawns = own & fill & ~enemyAttacks & ~isolated;
   score += popCount(backwardPawns) * BACKWARD;
   if (enemyHasMajor) score += popCount(backwardPawns & ~enemyFiles) * BACKWARD_OPEN;
@@ -108,8 +106,8 @@ void pawnTerms(EvalWorkspace& ws) {
   // an enemy pawn.
   const Bitboard phalanx = own & adjacentFiles(own);
   const Bitboard supported = own & ownAttacks;
-  score += rankBonuses<C>(phalanx, phalanxBonus) + rankBonuses<C>(phalanx & ~enemyFiles, phalanxBonus);
-  score += rankBonuses<C>(supported, supportedBonus) + rankBonuses<C>(supported & ~enemyFiles, supportedBonus);
+  score += rankBonuses<C>(phalanx, ~enemyFiles, phalanxBonus);
+  score += rankBonuses<C>(supported, ~enemyFiles, supportedBonus);
 
   ws.pawnsScore[C] = score;
 }

@@ -23,6 +23,7 @@ constexpr PackedScore UNDEFENDED_PAWN_AHEAD = S(-14, -4), UNDEFENDED_MINOR_AHEAD
 
 // Minor pieces directly behind a pawn count on these ranks: 2-4 for White, 5-7 for Black.
 constexpr Bitboard MINOR_SHIELD_RANKS[2] = {0x00000000FFFFFF00ULL, 0x00FFFFFF00000000ULL};
+constexpr Bitboard LONG_DIAGONALS = 0x8142241818244281ULL & ~CENTRE4;
 constexpr Bitboard ENEMY_HALF[2] = {0xFFFFFFFF00000000ULL, 0x00000000FFFFFFFFULL};
 
 inline PackedScore centreBonus(Bitboard moves) {
@@ -84,7 +85,9 @@ void pieceTerms(EvalWorkspace& ws) {
     } else if (const Bitboard reach = entry->attacks & outposts & ~ws.occupancy[C] & ~enemySpan) {
       pieces += BISHOP_OUTPOST_REACH[(ownPawnAttacks & reach) != 0];
     }
-    if (moreThanOne(bishopAttacks(s, allPawns) & CENTRE4)) pieces += LONG_DIAGONAL;
+    // Two centre squares in view are only possible from the long diagonals.
+    if ((LONG_DIAGONALS & squareBit(s)) && moreThanOne(bishopAttacks(s, allPawns) & CENTRE4))
+      pieces += LONG_DIAGONAL;
   }
 
   for (; entry < rooksEnd; ++entry) {
