@@ -38,6 +38,9 @@ TEST(EvalEndgames, SpecialScores) {
       {"k7/8/8/8/P7/8/8/2B1K3 b - - 0 1", 0},
       {"k7/8/8/8/P7/8/8/1B2K3 w - - 0 1", 4800 + 8 * 9 + 3},
       {"7k/8/8/8/8/8/P7/2B1K3 w - - 0 1", 4800 + 8 * 1 + 3},
+      // Five squares from the promotion square: only in time with Black to move.
+      {"8/8/8/8/P7/5k2/8/2B4K w - - 0 1", 4800 + 8 * 9 + 0 - 2 * 4},
+      {"8/8/8/8/P7/5k2/8/2B4K b - - 0 1", 0},
       {"k7/8/8/8/8/8/7P/2B1K3 w - - 0 1", 4800 + 8 * 1 + 3},
       {"7k/8/8/8/8/8/7P/1B2K3 w - - 0 1", 0},
       {"4k3/1b6/8/p7/8/8/8/1K6 w - - 0 1", 0},

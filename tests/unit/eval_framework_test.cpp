@@ -2,6 +2,8 @@
 // the agreement of the traced and the untraced evaluation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "eval/endgames.h"
 #include "eval/king_safety.h"
 #include "support/test_support.h"
@@ -60,6 +62,55 @@ std::vector<Board> evaluatedPositions() {
     if (!settled) boards.push_back(board);
   }
   return boards;
+}
+
+struct Unlisted {
+  int mg, eg;
+};
+
+// What the totals hold beyond the printed rows: knights and rams, space and
+// the end-game extras.
+Unlisted unlistedTerms(const std::string& fen, EvalTrace& trace) {
+  EvalWorkspace ws;
+  bool settled = true;
+  evaluateRecorded(ws, parseFen(fen), trace, settled);
+  EXPECT_FALSE(settled) << fen;
+  int mg = trace.materialMg + trace.imbalanceMg + trace.kingSafety[WHITE] - trace.kingSafety[BLACK];
+  int eg = trace.materialEg + trace.imbalanceEg;
+  for (const PackedScore* row : {trace.psqt, trace.mobility, trace.pieces, trace.threats, trace.pawns}) {
+    mg += mgDifference(row[WHITE], row[BLACK]);
+    eg += egDifference(row[WHITE], row[BLACK]);
+  }
+  return {trace.totalMg - mg, trace.totalEg - eg};
+}
+
+TEST(EvalFramework, Space) {
+  // After 1. e4: White counts 6 centre and 4 flank squares behind its pawns
+  // and 10 and 12 ahead of Black's (450); Black 4 and 4 behind, 8 and 9
+  // ahead (341); both weigh 16 pieces over no pawnless file.
+  EvalTrace trace;
+  const Unlisted u = unlistedTerms("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", trace);
+  EXPECT_EQ(u.mg, 450 * 256 / 512 - 341 * 256 / 512);
+  EXPECT_EQ(u.eg, 450 * 256 / 1024 - 341 * 256 / 1024);
+}
+
+TEST(EvalFramework, KnightsAndRams) {
+  // Two rammed pawn pairs and one white knight; too few pieces for space.
+  EvalTrace trace;
+  const Unlisted u = unlistedTerms("7k/8/8/3pp3/3PP3/8/8/KN6 w - - 0 1", trace);
+  EXPECT_EQ(u.mg, 2 * 1 * 4 / 4);
+}
+
+TEST(EvalFramework, EndgameExtras) {
+  // Pawn-king distances a2 +5, b2 +5, h7 -5 over three pawns: 16 * 1. Files
+  // with pawns of one colour only: a, b, h; kings on one file, 7 ranks apart:
+  // 15 + 18 - 14 - 42 = -23 pulls the end-game score toward 0.
+  EvalTrace trace;
+  const Unlisted u = unlistedTerms("4k1n1/7p/8/8/8/8/PP6/4K3 w - - 0 1", trace);
+  const int before = trace.totalEg - u.eg + 16;
+  const int expected = before > 0 ? std::max(before - 23, 0) : before < 0 ? std::min(before + 23, 0) : 0;
+  EXPECT_EQ(trace.totalEg, expected);
+  EXPECT_NE(before, 0);
 }
 
 TEST(EvalFramework, TracedAndUntracedAgree) {

@@ -52,6 +52,14 @@ TEST(EvalKingSafety, DangerFromAttacks) {
   EXPECT_LT(kingDanger(e.workspace, WHITE, 51), queenOnly);
 }
 
+TEST(EvalKingSafety, EdgeKingZoneAndNoQueen) {
+  // King h1: the zone reaches the f-file, so the rook on f8 attacks it;
+  // T = 7 - 18 + 65 (check from f1) + (360 + 20) / 32 - 44 (no queen) = 21.
+  const Evaluated e = evaluateFen("k4r2/8/8/8/8/8/6PP/7K w - - 0 1");
+  ASSERT_EQ(shelterScore(e.workspace, WHITE), -2);
+  EXPECT_EQ(kingDanger(e.workspace, WHITE, -2), 3 * 5 + 21 * 21 / 128);
+}
+
 TEST(EvalKingSafety, DangerIsCapped) {
   EXPECT_EQ(dangerPoints(277, 0), 599);
   EXPECT_EQ(dangerPoints(278, 0), 600);

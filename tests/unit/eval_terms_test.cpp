@@ -20,6 +20,9 @@ TEST(EvalPawns, PassedPawns) {
       {"k6n/8/8/4P3/8/8/8/4R1K1 w - - 0 1", 30 - 10 + 18 + 27 + 12 - 30 - 19, 28 - 5 + 66 + 39 + 84 - 45 - 9},
       // A black rook behind it instead makes the whole path unsafe.
       {"k6n/8/8/4P3/8/7K/1R6/4r3 w - - 0 1", 30 - 10 + 12 - 18 - 19 - 3, 28 - 5 + 84 - 27 - 9 - 11},
+      // e5 undefended itself but its path covered by the queen: only the
+      // square in front counts as defended.
+      {"k6n/3Q4/8/4P3/8/8/8/6K1 w - - 0 1", 30 - 10 + 18 + 30 + 12 - 30 - 19, 28 - 5 + 66 + 24 + 84 - 45 - 9},
       // e6 blocked by a knight on e7: base bonus and king distances, weight 6.
       {"k7/4n3/4P3/8/8/8/8/4K2N w - - 0 1", 56 - 10 + 24 - 60 - 19, 54 - 5 + 168 - 90 - 9},
   };
@@ -72,10 +75,29 @@ TEST(EvalPieces, Placement) {
   }
 }
 
-TEST(EvalPieces, MobilityOfAKnightWithoutMoves) {
-  // Knight a1: black pawns attack b3 and c2. The king on h1 has three squares.
-  const Evaluated e = evaluateFen("4k3/8/8/8/p7/3p4/8/N6K w - - 0 1");
-  EXPECT_EQ(halves(e.workspace.mobilityScore[WHITE]), std::make_pair(-56 + 17, -100 + 16));
+TEST(EvalPieces, Mobility) {
+  const TermCase cases[] = {
+      // Knight a1: black pawns attack b3 and c2. The king on h1 has three squares.
+      {"4k3/8/8/8/p7/3p4/8/N6K w - - 0 1", -56 + 17, -100 + 16},
+      // Knight c3: eight squares, d5 and e4 in the centre; the king on e1 has five.
+      {"4k3/8/8/8/8/2N5/8/4K3 w - - 0 1", 49 + 2 * 5 + 2 * 2 + 5, 34 + 12},
+  };
+  for (const TermCase& c : cases) {
+    const Evaluated e = evaluateFen(c.fen);
+    EXPECT_EQ(halves(e.workspace.mobilityScore[WHITE]), std::make_pair(c.mg, c.eg)) << c.fen;
+  }
+}
+
+TEST(EvalPieces, MobilityAreaLeavesOutBlockedPawns) {
+  constexpr int E4 = 28, E5 = 36, D2 = 11, E1 = 4, D4 = 27;
+  Evaluated e = evaluateFen("4k3/8/8/4p3/4P3/8/3P4/4K3 w - - 0 1");
+  EXPECT_FALSE(e.workspace.mobilityArea[WHITE] & squareBit(E4));
+  EXPECT_TRUE(e.workspace.mobilityArea[WHITE] & squareBit(D2));
+  EXPECT_FALSE(e.workspace.mobilityArea[WHITE] & squareBit(E1));  // the own king
+  EXPECT_FALSE(e.workspace.mobilityArea[WHITE] & squareBit(D4));  // attacked by the e5 pawn
+  e = evaluateFen("4k3/p7/8/4N3/4P3/8/8/4K3 w - - 0 1");
+  EXPECT_FALSE(e.workspace.mobilityArea[WHITE] & squareBit(E4));
+  EXPECT_TRUE(e.workspace.mobilityArea[WHITE] & squareBit(E5));
 }
 
 TEST(EvalThreats, AttackedPieces) {
