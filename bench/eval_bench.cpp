@@ -12,7 +12,7 @@
 
 namespace {
 
-const size_t POSITION_COUNT = getenv("EVALN") ? size_t(atoi(getenv("EVALN"))) : 4000;
+constexpr size_t POSITION_COUNT = 4000;
 
 // Unrelated positions, one every four plies of many playouts: every call
 // meets a board and attack-table entries that the previous calls did not.
