@@ -1,0 +1,129 @@
+#include "eval/endgames.h"
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+
+namespace {
+
+constexpr int MATING_SCORE = 9600;
+constexpr int PAWN_ENDING_SCORE = 4800;
+
+inline int chebyshev(int a, int b) {
+  const int dr = (a >> 3) - (b >> 3), df = (a & 7) - (b & 7);
+  const int r = dr < 0 ? -dr : dr, f = df < 0 ? -df : df;
+  return r > f ? r : f;
+}
+
+inline int minimum(int a, int b) { return a < b ? a : b; }
+
+// Nearest of the two corners of the bishop's square colour.
+inline int cornerDistance(Bitboard bishop, int king) {
+  const bool light = (bishop & LIGHT_SQUARES) != 0;
+  const int c1 = light ? 7 : 0, c2 = light ? 56 : 63;
+  return minimum(manhattanDistance[king][c1], manhattanDistance[king][c2]);
+}
+
+// King, pawn and one more unit against a bare king; White is the strong
+// side. Colour C owns the units.
+template <int C>
+int pawnAndUnit(const EvalWorkspace& ws) {
+  constexpr int E = C ^ 1;
+  const Bitboard pawns = ws.pieces[C][PAWN];
+  const int p = C == WHITE ? lowestSquare(pawns) : highestSquare(pawns);
+  const int r = relativeRank(C, p);
+  const int ownKing = ws.kingSquare[C], loneKing = ws.kingSquare[E];
+  const Bitboard bishop = ws.pieces[C][BISHOP];
+  // A rook's pawn whose promotion square the bishop can never cover.
+  const Bitboard wrongForA = C == WHITE ? DARK_SQUARES : LIGHT_SQUARES;
+  const Bitboard wrongForH = C == WHITE ? LIGHT_SQUARES : DARK_SQUARES;
+  if (bishop && ((fileOf(p) == 0 && (bishop & wrongForA)) || (fileOf(p) == 7 && (bishop & wrongForH)))) {
+    const int promotion = C == WHITE ? 56 + fileOf(p) : fileOf(p);
+    const int ownDistance = chebyshev(ownKing, promotion);
+    const int loneDistance = chebyshev(loneKing, promotion) - (ws.sideToMove == E);
+    if (loneDistance < minimum(minimum(7 - r, 5) + 1, ownDistance)) return 0;
+  }
+  const int score = PAWN_ENDING_SCORE + 8 * r * r;
+  return C == WHITE ? score + edgeDistance(ownKing) - 2 * edgeDistance(loneKing)
+                    : -score + 2 * edgeDistance(loneKing) - edgeDistance(ownKing);
+}
+
+// Two pieces against a bare king; colour C owns them.
+template <int C>
+int twoPieces(const EvalWorkspace& ws) {
+  const int sign = C == WHITE ? 1 : -1;
+  const int ownKing = ws.kingSquare[C], loneKing = ws.kingSquare[C ^ 1];
+  const int base = sign * MATING_SCORE + (C == WHITE ? edgeDistance(ownKing) - 2 * edgeDistance(loneKing)
+                                                     : 2 * edgeDistance(loneKing) - edgeDistance(ownKing));
+  if (ws.pieceCount[C][BISHOP] == 2) return base;
+  if (ws.pieceCount[C][BISHOP] == 1 && ws.pieceCount[C][KNIGHT] == 1)
+    return base - sign * 20 * cornerDistance(ws.pieces[C][BISHOP], loneKing);
+  return NO_SPECIAL_SCORE;
+}
+
+inline bool isMinor(const int32_t* count) { return count[KNIGHT] + count[BISHOP] == 1; }
+
+}  // namespace
+
+int probeSpecialEndgame(const EvalWorkspace& ws) {
+  const int wk = ws.kingSquare[WHITE], bk = ws.kingSquare[BLACK];
+  const int units[2] = {popCount(ws.occupancy[WHITE]) - 1, popCount(ws.occupancy[BLACK]) - 1};
+  const int32_t* white = ws.pieceCount[WHITE];
+  const int32_t* black = ws.pieceCount[BLACK];
+
+  if (units[BLACK] == 0 && (white[ROOK] | white[QUEEN]))
+    return MATING_SCORE + edgeDistance(wk) - 2 * edgeDistance(bk);
+  if (units[WHITE] == 0 && (black[ROOK] | black[QUEEN]))
+    return -MATING_SCORE + 2 * edgeDistance(wk) - edgeDistance(bk);
+
+  const int u = units[WHITE] + units[BLACK];
+  if (u == 1) {
+    if (white[PAWN]) {
+      const int r = rankOf(lowestSquare(ws.pieces[WHITE][PAWN]));
+      return 192 + 5 * (r - 1) * (r - 2);
+    }
+    if (black[PAWN]) {
+      const int r = 7 - rankOf(lowestSquare(ws.pieces[BLACK][PAWN]));
+      return -(192 + 5 * (r - 1) * (r - 2));
+    }
+    return NO_SPECIAL_SCORE;
+  }
+  if (u != 2) return NO_SPECIAL_SCORE;
+
+  if (units[WHITE] == 1) {
+    // One unit on each side.
+    if (isMinor(white) && isMinor(black)) return 0;
+    if (white[ROOK] == 1 && black[ROOK] == 1) return 0;
+    return NO_SPECIAL_SCORE;
+  }
+  if (units[WHITE] == 2 && white[PAWN]) return pawnAndUnit<WHITE>(ws);
+  if (units[BLACK] == 2 && black[PAWN]) return pawnAndUnit<BLACK>(ws);
+  if (white[KNIGHT] == 2 || black[KNIGHT] == 2) return 0;
+  return units[WHITE] == 2 ? twoPieces<WHITE>(ws) : twoPieces<BLACK>(ws);
+}
+
+int scaleFactor(const EvalWorkspace& ws, int result) {
+  const int32_t* white = ws.pieceCount[WHITE];
+  const int32_t* black = ws.pieceCount[BLACK];
+  int f = 32;
+  if (ws.endgameWeight > 750 && white[BISHOP] == 1 && black[BISHOP] == 1) {
+    const Bitboard bishops = ws.pieces[WHITE][BISHOP] | ws.pieces[BLACK][BISHOP];
+    if ((bishops & LIGHT_SQUARES) && (bishops & DARK_SQUARES)) {
+      const bool otherPieces = white[KNIGHT] + white[ROOK] + white[QUEEN] + black[KNIGHT] + black[ROOK] + black[QUEEN];
+      f = otherPieces ? 29 : 13;
+    }
+  }
+  const int difference = ws.materialMg[WHITE] - ws.materialMg[BLACK];
+  // The stronger side is only slightly ahead and has at most one pawn.
+  if (difference >= 1 && difference <= 404 && white[PAWN] <= 1 && result > 0) {
+    if (white[PAWN] == 1)
+      f = f == 13 ? 13 : 23;
+    else
+      f = ws.materialMg[WHITE] <= 497 ? 1 : ws.materialMg[BLACK] > 448 ? 8 : 4;
+  } else if (-difference >= 1 && -difference <= 404 && black[PAWN] <= 1 && result < 0) {
+    if (black[PAWN] == 1)
+      f = f == 13 ? 13 : 23;
+    else
+      f = ws.materialMg[BLACK] <= 497 ? 1 : ws.materialMg[WHITE] > 448 ? 8 : 4;
+  }
+  return f;
+}

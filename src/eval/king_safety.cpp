@@ -1,0 +1,172 @@
+#include "eval/king_safety.h"
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+#include "eval/eval_masks.h"
+
+namespace {
+
+// Pawns aimed at a king on the queen side or the king side, seen from White.
+constexpr Bitboard QUEENSIDE_CHAIN = 0x2020383838382020ULL;
+constexpr Bitboard KINGSIDE_CHAIN = 0x04041C1C1C1C0404ULL;
+constexpr Bitboard FILES_C_TO_E = FILE_C | FILE_D | FILE_E;
+constexpr Bitboard FILES_D_TO_F = FILE_D | FILE_E | FILE_F;
+
+// The ranks nearest each side: four and five of them.
+constexpr Bitboard NEAR_RANKS_4[2] = {0x00000000FFFFFFFFULL, 0xFFFFFFFF00000000ULL};
+constexpr Bitboard NEAR_RANKS_5[2] = {0x000000FFFFFFFFFFULL, 0xFFFFFFFFFF000000ULL};
+
+// Both diagonals through a square, on an empty board.
+inline Bitboard diagonalLines(int square) {
+  constexpr Bitboard MAIN = 0x8040201008040201ULL, ANTI = 0x0102040810204080ULL;
+  const int d = (square & 7) - (square >> 3), a = (square & 7) + (square >> 3) - 7;
+  const Bitboard main = d >= 0 ? MAIN >> (8 * d) : MAIN << (-8 * d);
+  const Bitboard anti = a >= 0 ? ANTI << (8 * a) : ANTI >> (-8 * a);
+  return main | anti;
+}
+
+template <int C>
+int shelter(const EvalWorkspace& ws) {
+  constexpr int E = C ^ 1;
+  const int k = ws.kingSquare[C];
+  const int kf = fileOf(k);
+  const int cf = kf < 1 ? 1 : kf > 6 ? 6 : kf;
+  const Bitboard ownPawns = ws.pieces[C][PAWN], enemyPawns = ws.pieces[E][PAWN];
+  int score = 0;
+  for (int f = cf - 1; f <= cf + 1; ++f) {
+    const int d = f < 7 - f ? f : 7 - f;
+    const Bitboard file = FILE_A << f;
+    const Bitboard own = ownPawns & file, enemy = enemyPawns & file;
+    if (own) {
+      const int p = C == WHITE ? lowestSquare(own) : highestSquare(own);
+      score += shelterWeights[d][relativeRank(C, p)];
+    } else {
+      score += shelterWeights[d][0];
+    }
+    if (!enemy) {
+      score -= stormWeights[0][d][0];
+      continue;
+    }
+    const int q = C == WHITE ? lowestSquare(enemy) : highestSquare(enemy);
+    const int r = relativeRank(C, q);
+    const int blockSquare = C == WHITE ? q - 8 : q + 8;
+    const int kind = !own ? 0 : (ownPawns & squareBit(blockSquare)) ? 1 : 2;
+    score -= stormWeights[kind][d][r];
+    // An enemy pawn right in front of a king in the corner file locks it in
+    // but also shields it.
+    if (d == 0 && (kf == 0 || kf == 7) && (r == 1 || r == 2) && r == relativeRank(C, k) + 1) score += 140;
+  }
+  return score;
+}
+
+// Pawns p of `pawns` for which p + shift (a negative shift goes down) is a
+// pawn of `pawns` inside target.
+inline int chainCount(Bitboard pawns, Bitboard target, int shift) {
+  const Bitboard heads = pawns & target;
+  return popCount(pawns & (shift > 0 ? heads >> shift : heads << -shift));
+}
+
+inline int triangle(int n) { return n > 0 ? 8 * (n * (n + 1) / 2 - 1) : 0; }
+
+template <int C>
+int danger(const EvalWorkspace& ws, int shelterValue) {
+  constexpr int E = C ^ 1;
+  const int k = ws.kingSquare[C];
+  const int kf = fileOf(k);
+  const Bitboard zone = ws.kingZone[C];
+
+  // 1. The zone, widened on the first rank and on the edge files.
+  Bitboard zoneX = zone;
+  if (relativeRank(C, k) == 0) zoneX |= forward<C>(zone);
+  if (kf == 7) zoneX |= zoneX >> 1;
+  if (kf == 0) zoneX |= zoneX << 1;
+
+  // 2. Squares defended at most once, or only by a queen.
+  const Bitboard weak =
+      (~(ws.attacksByType[C][PAWN] | ws.pieceAttacks[C]) | ws.attacksByType[C][QUEEN]) & ~ws.doubleAttacks[C];
+
+  // 3-5. Attackers of the zone and their weights.
+  int attackers = popCount(zoneX & ws.attacksByType[E][PAWN]);
+  int weights = 0;
+  int t = -18;
+  const PieceAttackList& list = ws.attackList[E];
+  for (int i = 0; i < list.count; ++i) {
+    const Bitboard a = list.entries[i].attacks;
+    if (!(a & zoneX)) continue;
+    const int type = list.entries[i].type;
+    ++attackers;
+    weights += attackerWeight[type];
+    t += zoneAttackWeight[type] * popCount(a & zone) + 24 * popCount(a & zone & weak);
+  }
+  int total = attackers * weights + t;
+
+  // 6. Safe checks from outside the zone.
+  // The king's rays are looked up only when some enemy slider reaches a safe square.
+  const Bitboard safe = weak & ~zone;
+  const Bitboard* enemyAttacks = ws.attacksByType[E];
+  const Bitboard bishopTargets = enemyAttacks[BISHOP] & safe, rookTargets = enemyAttacks[ROOK] & safe;
+  Bitboard queenTargets = enemyAttacks[QUEEN] & ~ws.attacksByType[C][QUEEN] & safe;
+  if (knightAttacks[k] & enemyAttacks[KNIGHT] & safe) total += 56;
+  if ((bishopTargets | queenTargets) & diagonalLines(k)) {
+    const Bitboard diagonal = bishopAttacks(k, ws.all);
+    if (diagonal & bishopTargets) total += 25;
+    if (diagonal & queenTargets) {
+      total += 53;
+      queenTargets = 0;
+    }
+  }
+  if ((rookTargets | queenTargets) & ((RANK_1 << (k & 56)) | (FILE_A << kf))) {
+    const Bitboard straight = rookAttacks(k, ws.all);
+    if (straight & rookTargets) total += 65;
+    if (straight & queenTargets) total += 53;
+  }
+
+  // 7. Pressure on the king's wing.
+  const Bitboard wing5 = wideWingMask[kf] & NEAR_RANKS_5[C];
+  const int wingCount = popCount(wing5 & ws.pieceAttacks[E]) +
+                        popCount(wing5 & ws.doubleAttacks[E] & ~ws.attacksByType[C][PAWN]);
+  total += (72 * wingCount - 10 * shelterValue) / 32;
+
+  // 8. Minor pieces that do not help defending.
+  const Bitboard near4 = narrowWingMask[kf] & NEAR_RANKS_4[C];
+  const Bitboard ownKnightAttacks = ws.attacksByType[C][KNIGHT], ownBishopAttacks = ws.attacksByType[C][BISHOP];
+  total += 15 * ws.pieceCount[C][KNIGHT] * (!(ownKnightAttacks & near4) + !(ownKnightAttacks & wing5));
+  total += 15 * ws.pieceCount[C][BISHOP] * (!(ownBishopAttacks & near4) + !(ownBishopAttacks & wing5));
+
+  // 9. Pawn chains pointing at the king.
+  if (kf <= 2 || kf >= 5) {
+    const Bitboard ownPawns = ws.pieces[C][PAWN], enemyPawns = ws.pieces[E][PAWN];
+    const bool queenside = kf <= 2;
+    int n, m;
+    if (C == WHITE) {
+      n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, 9) : chainCount(enemyPawns, KINGSIDE_CHAIN, 7);
+      m = queenside ? chainCount(ownPawns, FILES_C_TO_E, -9) : chainCount(ownPawns, FILES_D_TO_F, -7);
+    } else {
+      n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, -7) : chainCount(enemyPawns, KINGSIDE_CHAIN, -9);
+      m = queenside ? chainCount(ownPawns, FILES_C_TO_E, 7) : chainCount(ownPawns, FILES_D_TO_F, 9);
+    }
+    if (n > 0) total += triangle(n) + 8 * ((ws.attacksByType[E][BISHOP] & near4) != 0);
+    total += triangle(m);
+  }
+
+  // 10. Without a queen the attack loses much of its bite.
+  if (!ws.pieces[E][QUEEN]) total -= 44;
+
+  return dangerPoints(total, wingCount);
+}
+
+}  // namespace
+
+int shelterScore(const EvalWorkspace& workspace, int colour) {
+  return colour == WHITE ? shelter<WHITE>(workspace) : shelter<BLACK>(workspace);
+}
+
+int kingDanger(const EvalWorkspace& workspace, int colour, int shelterValue) {
+  return colour == WHITE ? danger<WHITE>(workspace, shelterValue) : danger<BLACK>(workspace, shelterValue);
+}
+
+int kingSafety(const EvalWorkspace& workspace, int colour) {
+  const int s = shelterScore(workspace, colour);
+  const int rights = (workspace.castlingRights >> (2 * colour)) & 3;
+  return s - kingDanger(workspace, colour, s) + castlingBonus[popCount(Bitboard(rights))];
+}

@@ -1,0 +1,120 @@
+#include "eval/pawns.h"
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+#include "eval/eval_masks.h"
+
+namespace {
+
+constexpr PackedScore PATH_FREE = S(6, 22), BLOCK_FREE = S(5, 10);
+constexpr PackedScore PATH_DEFENDED = S(9, 13), BLOCK_DEFENDED = S(10, 8);
+constexpr PackedScore ENEMY_KING_DISTANCE = S(1, 7), OWN_KING_DISTANCE = S(2, 3);
+constexpr PackedScore DOUBLED = S(-3, -20);
+constexpr PackedScore ISOLATED = S(-19, -9), ISOLATED_OPEN = S(-3, -11);
+constexpr PackedScore BACKWARD = S(-10, -7), BACKWARD_OPEN = S(-16, -9);
+constexpr PackedScore UNSUPPORTED = S(-5, -1);
+
+// Passed pawns of colour C.
+template <int C>
+Bitboard passedPawns(const EvalWorkspace& ws) {
+  constexpr int E = C ^ 1;
+  const Bitboard own = ws.pieces[C][PAWN];
+  // Pawns stand on ranks 2 to 7, so a fill over the whole board marks the
+  // same pawns as one reaching four ranks back.
+  const Bitboard x = backward<C>(ws.pieces[E][PAWN]) | ws.attacksByType[E][PAWN] | backward<C>(own);
+  return own & ~fillBackward<C>(x);
+}
+
+template <int C>
+PackedScore passedPawnTerms(const EvalWorkspace& ws, Bitboard passed) {
+  constexpr int E = C ^ 1;
+  PackedScore score = 0;
+  while (passed) {
+    const int p = popLowest(passed);
+    const int rr = relativeRank(C, p);
+    score += passedRankBonus[rr] + passedFileBonus[fileOf(p)];
+    const int w = (rr - 1) * (rr - 2) / 2;
+    if (w == 0) continue;
+    const int block = C == WHITE ? p + 8 : p - 8;
+    const Bitboard blockBit = squareBit(block);
+    if (!(ws.occupancy[E] & blockBit)) {
+      const Bitboard span = fileAhead<C>(p);
+      Bitboard defended = ws.attacksByType[C][PAWN] | ws.pieceAttacks[C];
+      Bitboard unsafe = ws.pieceAttacks[E] | ws.occupancy[E];
+      // Only the first piece behind the pawn on its file matters: a rook or
+      // queen there supports the pawn's path or attacks it.
+      if (const Bitboard behind = ws.all & fileBehind<C>(p)) {
+        const Bitboard first = squareBit(C == WHITE ? highestSquare(behind) : lowestSquare(behind));
+        if (first & (ws.pieces[C][ROOK] | ws.pieces[C][QUEEN]))
+          defended |= span;
+        else if (first & (ws.pieces[E][ROOK] | ws.pieces[E][QUEEN]))
+          unsafe |= span;
+      }
+      if (!(span & unsafe))
+        score += w * PATH_FREE;
+      else if (!(blockBit & unsafe))
+        score += w * BLOCK_FREE;
+      if (!(span & ~defended))
+        score += w * PATH_DEFENDED;
+      else if (blockBit & defended)
+        score += w * BLOCK_DEFENDED;
+    }
+    score += w * cappedDistance[block][ws.kingSquare[E]] * ENEMY_KING_DISTANCE;
+    score -= w * cappedDistance[block][ws.kingSquare[C]] * OWN_KING_DISTANCE;
+  }
+  return score;
+}
+
+// Sum of table[relative rank] over the pawns of set, twice for those in doubled.
+template <int C>
+PackedScore rankBonuses(Bitboard set, Bitboard doubled, const PackedScore* table) {
+  PackedScore score = 0;
+  while (set) {
+    const int p = popLowest(set);
+    score += (1 + int((doubled >> p) & 1)) * table[relativeRank(C, p)];
+  }
+  return score;
+}
+
+template <int C>
+void pawnTerms(EvalWorkspace& ws) {
+  constexpr int E = C ^ 1;
+  const Bitboard own = ws.pieces[C][PAWN], enemy = ws.pieces[E][PAWN];
+  const Bitboard ownAttacks = ws.attacksByType[C][PAWN], enemyAttacks = ws.attacksByType[E][PAWN];
+  const bool enemyHasMajor = (ws.pieces[E][ROOK] | ws.pieces[E][QUEEN]) != 0;
+  const Bitboard enemyFiles = fileFill(enemy);
+  PackedScore score = PACKED_ORIGIN;
+
+  score += passedPawnTerms<C>(ws, passedPawns<C>(ws));
+
+  score += popCount(own & forward<C>(own)) * DOUBLED;
+
+  const Bitboard isolated = own & ~adjacentFiles(fileFill(own));
+  score += popCount(isolated) * ISOLATED;
+  if (enemyHasMajor) score += popCount(isolated & ~enemyFiles) * ISOLATED_OPEN;
+
+  // Backward: behind a square that an enemy pawn controls and no own pawn
+  // can ever contest.
+  const Bitboard fill = fillBackward<C>(enemyAttacks & ~ws.pawnAttackSpan[C]);
+  const Bitboard backwardPawns = own & fill & ~enemyAttacks & ~isolated;
+  score += popCount(backwardPawns) * BACKWARD;
+  if (enemyHasMajor) score += popCount(backwardPawns & ~enemyFiles) * BACKWARD_OPEN;
+
+  score += popCount(own & ~ownAttacks & ~isolated & ~backwardPawns) * UNSUPPORTED;
+
+  // Side by side and defended pawns; worth twice as much on a file without
+  // an enemy pawn.
+  const Bitboard phalanx = own & adjacentFiles(own);
+  const Bitboard supported = own & ownAttacks;
+  score += rankBonuses<C>(phalanx, ~enemyFiles, phalanxBonus);
+  score += rankBonuses<C>(supported, ~enemyFiles, supportedBonus);
+
+  ws.pawnsScore[C] = score;
+}
+
+}  // namespace
+
+void evaluatePawns(EvalWorkspace& workspace) {
+  pawnTerms<WHITE>(workspace);
+  pawnTerms<BLACK>(workspace);
+}
