@@ -47,6 +47,26 @@ inline int pieceTypeOn(const Board& board, int colour, int square) {
   return -1;
 }
 
+// The key the position will have after move, as far as a cheap reckoning
+// goes: castling-right changes are left out. Good for prefetching the table
+// entry of the child before the move is made; never for identifying it.
+inline uint64_t keyAfterMove(const Board& board, Move move) {
+  const int colour = board.sideToMove, from = move & 63, to = (move >> 6) & 63, kind = move >> 12;
+  const int type = pieceTypeOn(board, colour, from);
+  const int newType = kind >= 8 ? (kind & 3) + 1 : type;
+  uint64_t key = board.zobristKey ^ zobristKeys[ZOBRIST_SIDE_INDEX] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^
+                 zobristKeys[ZOBRIST_EP_INDEX + (kind == 1 ? (from & 7) : 8)];
+  if (type < 0) return key;
+  key ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + newType, to);
+  if (move & 0x4000) {
+    const int them = colour ^ 1;
+    const int square = kind == 5 ? board.epFile + 24 + 8 * them : to;
+    const int captured = kind == 5 ? 0 : pieceTypeOn(board, them, square);
+    if (captured >= 0) key ^= pieceKey(them * 6 + captured, square);
+  }
+  return key;
+}
+
 // Piece codes (colour * 6 + type) per square, -1 for an empty square.
 std::array<int32_t, 64> toMailbox(const Board& board);
 

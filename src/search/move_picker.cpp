@@ -271,7 +271,7 @@ inline HistoryIndex indexOf(const MoveSelector& picker, Move move) {
 
 inline void adjustQuiet(MoveSelector& picker, Move move, int bonus, bool reward) {
   const HistoryIndex h = indexOf(picker, move);
-  auto apply = [&](int32_t& value) { reward ? rewardHistory(value, bonus) : penaliseHistory(value, bonus); };
+  auto apply = [&](auto& value) { reward ? rewardHistory(value, bonus) : penaliseHistory(value, bonus); };
   apply(picker.threadData->history[picker.colour][h.piece][h.to]);
   if (picker.stackEntry->counterMoveTable) apply((*picker.stackEntry->counterMoveTable)[h.piece][h.to]);
   if (picker.stackEntry->followUpTable) apply((*picker.stackEntry->followUpTable)[h.piece][h.to]);

@@ -55,8 +55,14 @@ void updateCaptureHistory(MoveSelector& picker, Move bestMove);
 void updateQuietHistory(MoveSelector& picker, Move bestMove);
 
 // Rewards and penalties keep every value within -448..448.
-inline void rewardHistory(int32_t& value, int bonus) { value += bonus - value * bonus / 448; }
-inline void penaliseHistory(int32_t& value, int bonus) { value += -bonus - value * bonus / 448; }
+template <typename Value>
+inline void rewardHistory(Value& value, int bonus) {
+  value = Value(value + bonus - value * bonus / 448);
+}
+template <typename Value>
+inline void penaliseHistory(Value& value, int bonus) {
+  value = Value(value - bonus - value * bonus / 448);
+}
 
 // The piece captured by move, pawn when the destination is empty (en passant).
 inline int capturedType(const Board& board, int colour, Move move) {

@@ -210,9 +210,12 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   Move bestMove = MOVE_NONE;
 
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
-    const bool check = givesCheck(board, m);
+    ttPrefetch(keyAfterMove(board, m));
     const bool quietMove = !isCapture(m) && !isPromotion(m);
-    const bool prunable = quietMove && !check && m != ttMove && bestScore >= -32499;
+    // Only quiet moves need the check test before they are made; captures and
+    // promotions are never pruned as quiet moves and take it for the extension.
+    const bool quietCheck = quietMove && givesCheck(board, m);
+    const bool prunable = quietMove && !quietCheck && m != ttMove && bestScore >= -32499;
     const int reduction0 = reductionTable[row][std::clamp(movesSearched, 1, 63)];
     int predicted = std::max(0, depth - reduction0);
     if (!pvNode) predicted = std::max(0, predicted - (improving ? 0 : 1));
@@ -249,7 +252,6 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       continue;
     }
 
-    ttPrefetch(child.zobristKey);
     countNode(td);
     ++movesSearched;
 
@@ -268,6 +270,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       reduction = std::clamp(reduction, 0, depth - 2);
     }
 
+    const bool check = quietMove ? quietCheck : givesCheck(board, m);
     int extension = check && !lateMove && seeAtLeast(board, side, m, 0) ? 1 : 0;
 
     pushHistoryKey(td, board.zobristKey);

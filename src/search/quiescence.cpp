@@ -70,7 +70,9 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
   MoveSelector picker;
   initQuiescencePicker(picker, board, side, -qdepth, td);
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
+    ttPrefetch(keyAfterMove(board, m));
     const bool fromChecks = picker.stage == STAGE_QUIESCENCE_CHECKS;
+    bool winsSomething = false;  // an exchange won by at least 1 is also won by at least 0
     if (!fromChecks && !isPromotion(m)) {
       const int victim = pieceTypeOn(board, side ^ 1, moveTo(m));
       const int value = victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim];
@@ -78,16 +80,18 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
         bestScore = std::max(bestScore, standPat + value + DELTA_MARGIN);
         continue;
       }
-      if (standPat < a - EXCHANGE_MARGIN && !seeAtLeast(board, side, m, 1)) {
-        bestScore = std::max(bestScore, standPat + EXCHANGE_MARGIN);
-        continue;
+      if (standPat < a - EXCHANGE_MARGIN) {
+        if (!seeAtLeast(board, side, m, 1)) {
+          bestScore = std::max(bestScore, standPat + EXCHANGE_MARGIN);
+          continue;
+        }
+        winsSomething = true;
       }
     }
-    if (!seeAtLeast(board, side, m, 0)) continue;
+    if (!winsSomething && !seeAtLeast(board, side, m, 0)) continue;
 
     Board child = board;
     if (!tryMove(child, m, side)) continue;
-    ttPrefetch(child.zobristKey);
     countNode(td);
     const int score = fromChecks ? -quiescenceInCheck(child, qdepth + 1, -beta, -a, threadId)
                                  : -quiescence(child, qdepth + 1, -beta, -a, threadId);

@@ -8,7 +8,10 @@
 
 #include "board/types.h"
 
-using ContinuationTable = int32_t[6][64];  // [moving piece type][destination]
+// [moving piece type][destination]. History values never leave -448..448, so
+// 16 bits hold them exactly; the two continuation families are read at random
+// in every node, and half the size keeps far more of them in the cache.
+using ContinuationTable = int16_t[6][64];
 
 constexpr int MAX_PLY = 128;
 constexpr int KILLER_PLIES = 127;

@@ -127,6 +127,30 @@ void checkKeys(const Board& board, int depth) {
   }
 }
 
+// The reckoned key of every move equals the key after it, castling-right changes aside.
+void checkKeyAfterMove(const Board& board, int depth) {
+  if (depth == 0) return;
+  MoveList list;
+  allMoves(board, list, board.sideToMove);
+  for (const Move move : list) {
+    Board copy = board;
+    if (!tryMove(copy, move, board.sideToMove)) continue;
+    uint64_t expected = copy.zobristKey;
+    if (copy.castlingRights != board.castlingRights)
+      expected ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights] ^
+                  zobristKeys[ZOBRIST_CASTLING_INDEX + copy.castlingRights];
+    ASSERT_EQ(keyAfterMove(board, move), expected) << boardToFen(board) << " " << moveToText(move);
+    checkKeyAfterMove(copy, depth - 1);
+  }
+}
+
+TEST(Board, KeyAfterMoveReckonsTheChildKey) {
+  for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+                          "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3"})
+    checkKeyAfterMove(parseFen(fen), 3);
+}
+
 TEST(Board, IncrementalKeyMatchesComputedKeyOverPerftTrees) {
   for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
