@@ -58,6 +58,11 @@ inline uint64_t keyAfterMove(const Board& board, Move move) {
                  zobristKeys[ZOBRIST_EP_INDEX + (kind == 1 ? (from & 7) : 8)];
   if (type < 0) return key;
   key ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + newType, to);
+  if (kind == 2) {
+    const int rookFrom = to == 6 ? 7 : to == 2 ? 0 : to == 62 ? 63 : 56;
+    const int rookTo = to == 6 ? 5 : to == 2 ? 3 : to == 62 ? 61 : 59;
+    key ^= pieceKey(colour * 6 + 3, rookFrom) ^ pieceKey(colour * 6 + 3, rookTo);
+  }
   if (move & 0x4000) {
     const int them = colour ^ 1;
     const int square = kind == 5 ? board.epFile + 24 + 8 * them : to;
