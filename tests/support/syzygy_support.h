@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tablebase/tablebase.h"
+
 // The environment variable KORVANE_SYZYGY_DIR, else the build's directory.
 inline std::string syzygyDir() {
   const char* fromEnvironment = std::getenv("KORVANE_SYZYGY_DIR");
@@ -59,5 +61,23 @@ struct ScratchDir {
   static int& counter() {
     static int n = 0;
     return n;
+  }
+};
+
+// What standard output received while fn ran.
+template <typename Fn>
+std::string capturedOutput(Fn fn) {
+  testing::internal::CaptureStdout();
+  fn();
+  return testing::internal::GetCapturedStdout();
+}
+
+// Tablebase tests change the one global registry: each leaves it empty.
+class TablebaseTest : public testing::Test {
+ protected:
+  void TearDown() override { capturedOutput([] { loadTablebases(""); }); }
+  // Loads path; the "Found N tablebases." line it printed.
+  static std::string load(const std::string& path) {
+    return capturedOutput([&] { loadTablebases(path); });
   }
 };
