@@ -167,7 +167,10 @@ int probeDtz(const Board& board, int& success) {
       if (success == 0) return 0;
       if (d < 0) best = std::min(best, 1 - d);
     }
-    return best;
+    // A win with no winning reply to read means the DTZ and WDL tables
+    // disagree: no distance can be given.
+    if (best == INT_MAX) success = 0;
+    return best == INT_MAX ? 0 : best;
   }
   int best = dtzOfWdl(wdl);
   quietMoves(board, quiet, us);

@@ -56,8 +56,9 @@ bool rankByDtz(const Board& board, const MoveList& rootMoves, int rootDtz, int* 
 }  // namespace
 
 int32_t tbRootValueOfDtz(int dtz, int f) {
-  if (dtz > 0) return dtz + f <= 100 ? 16000 : (dtz <= 100 ? (200 - dtz - f) * 128 / 200 : 2);
-  if (dtz < 0) return f - dtz <= 100 ? -16000 : (dtz >= -100 ? -((dtz + 200 - f) * 128 / 200) : -2);
+  // Written so that no distance, however large, overflows.
+  if (dtz > 0) return dtz <= 100 - f ? 16000 : (dtz <= 100 ? (200 - dtz - f) * 128 / 200 : 2);
+  if (dtz < 0) return dtz >= f - 100 ? -16000 : (dtz >= -100 ? -((dtz + 200 - f) * 128 / 200) : -2);
   return 0;
 }
 

@@ -156,6 +156,13 @@ bool parseDtzTable(DtzCacheEntry& entry, const uint8_t* data, size_t size, const
   SectionSizes sizes[4][2] = {};
   for (int f = 0; f < sectionCount; ++f) {
     entry.pairsFlags[f] = at < size ? data[at] : 0;
+    // A symmetric table with pawns is always read as side 0; a section that
+    // stored only side 1 could never be read, and the search for the other
+    // side to move would never end.
+    if (entry.symmetric && entry.hasPawns && (entry.pairsFlags[f] & 1)) {
+      freeSections(entry.sections, sectionCount);
+      return false;
+    }
     entry.sections[f].decoder[0] = parseSectionDecoder(data, size, at, positions[f][0], false, sizes[f][0]);
     if (!entry.sections[f].decoder[0]) {
       freeSections(entry.sections, sectionCount);

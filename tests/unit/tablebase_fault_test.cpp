@@ -232,4 +232,21 @@ TEST_F(TablebaseFault, CorruptDtzFiles) {
   }
 }
 
+// A symmetric pawn table is read as side 0 only; a DTZ section claiming to
+// store side 1 is refused rather than searched for the other side forever.
+TEST_F(TablebaseFault, SymmetricDtzSectionStoringTheOtherSide) {
+  std::vector<char> bytes = readBytes(syzygyDir() + "/KPvKP.rtbz");
+  // Piece headers: 4 files of two order bytes and four pieces after the
+  // flags, then one byte of padding: the first pairs header is at 30.
+  const size_t firstPairsHeader = 5 + 4 * (2 + 4) + 1;
+  ASSERT_EQ(bytes[firstPairsHeader] & 0x81, 0) << "section 0 stores side 0 and is not constant";
+  bytes[firstPairsHeader] |= 1;
+  prepare(PAWN_AGAINST_PAWN, ".rtbz", bytes);
+  const Board board = parseFen("8/8/3P1K1p/1k6/8/8/8/8 b - -");  // dtz -3, no promotion near
+  int success = 1;
+  EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "Corrupted table.\n");
+  EXPECT_EQ(success, 0);
+  EXPECT_EQ(probeWdl(board, success), -2);
+}
+
 }  // namespace
