@@ -82,8 +82,7 @@ DtzCacheSlot* findDtzSlot(const Board& board, uint64_t key) {
 // to move, 0 when a block does not decode (the table is then dropped).
 int readDtzValue(const Board& board, DtzCacheSlot& slot, uint64_t key, int wdl, int& success) {
   DtzCacheEntry& entry = *slot.entry;
-  const TableShape shape{entry.key,          entry.pieceCount, entry.symmetric,
-                         entry.hasPawns,     entry.encodingKind, {entry.pawnCounts[0], entry.pawnCounts[1]}};
+  const TableShape shape = shapeOf(entry);
   const TableView view = orientTable(board, entry.key, key, entry.symmetric);
   // A DTZ section stores one side to move, with one piece list.
   const TableView storedSide{0, view.colourFlip, view.squareFlip};

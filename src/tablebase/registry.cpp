@@ -184,7 +184,7 @@ void disableTable(const WdlEntry* entry) {
 }
 
 TableShape shapeOf(const WdlEntry& entry) {
-  TableShape shape{entry.materialKey, entry.pieceCount, entry.symmetric, entry.hasPawns, 0, {0, 0}};
+  TableShape shape{entry.pieceCount, entry.symmetric, entry.hasPawns, 0, {0, 0}};
   if (entry.hasPawns) {
     shape.pawnCounts[0] = pawnEntryOf(entry).pawnCounts[0];
     shape.pawnCounts[1] = pawnEntryOf(entry).pawnCounts[1];

@@ -147,8 +147,7 @@ bool parseDtzTable(DtzCacheEntry& entry, const uint8_t* data, size_t size, const
   for (TableSection& section : entry.sections) section.decoder[0] = section.decoder[1] = nullptr;
   if (size < 6) return false;
   if (bool(data[4] & 2) != entry.hasPawns) return false;
-  const TableShape shape{entry.key,          entry.pieceCount, entry.symmetric,
-                         entry.hasPawns,     entry.encodingKind, {entry.pawnCounts[0], entry.pawnCounts[1]}};
+  const TableShape shape = shapeOf(entry);
 
   size_t at = 5;
   uint64_t positions[4][2] = {};

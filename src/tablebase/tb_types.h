@@ -49,7 +49,6 @@ struct TableSection {
 
 // The shape of a table, shared by its WDL entry and its DTZ cache entry.
 struct TableShape {
-  uint64_t key;
   uint8_t pieceCount;  // kings included
   bool symmetric;
   bool hasPawns;
@@ -98,3 +97,7 @@ struct DtzCacheEntry {
   uint16_t mapPositions[4][4];  // first value byte of each value-map list, from mapStart
   const uint8_t* mapStart;
 };
+
+inline TableShape shapeOf(const DtzCacheEntry& e) {
+  return TableShape{e.pieceCount, e.symmetric, e.hasPawns, e.encodingKind, {e.pawnCounts[0], e.pawnCounts[1]}};
+}
