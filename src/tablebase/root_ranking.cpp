@@ -1,0 +1,115 @@
+// Ranking the root moves by the tablebases before a search starts.
+#include <algorithm>
+
+#include "board/attacks.h"
+#include "board/bitops.h"
+#include "movegen/movegen.h"
+#include "tablebase/dtz_probe.h"
+#include "tablebase/root_ranking.h"
+#include "tablebase/tablebase.h"
+
+namespace {
+
+inline int dtzOfWdl(int wdl) { return wdlToDtz[wdl + 2]; }
+
+// Keeps the moves whose value passes, in their generated order.
+template <typename Keep>
+void filterMoves(MoveList& rootMoves, const int* values, Keep keep) {
+  int kept = 0;
+  for (int i = 0; i < rootMoves.count; ++i)
+    if (keep(values[i])) rootMoves[kept++] = rootMoves[i];
+  rootMoves.count = kept;
+}
+
+// Whether the last key of the game history occurred earlier in it.
+bool historyRepeats(const uint64_t* historyKeys, int historyCount) {
+  if (historyCount <= 2) return false;
+  const uint64_t last = historyKeys[historyCount - 1];
+  for (int i = 0; i < historyCount - 1; ++i)
+    if (historyKeys[i] == last) return true;
+  return false;
+}
+
+// Distance to zeroing of every root move from the root side's point of view.
+bool rankByDtz(const Board& board, const MoveList& rootMoves, int rootDtz, int* values) {
+  const int us = board.sideToMove, them = us ^ 1;
+  for (int i = 0; i < rootMoves.count; ++i) {
+    Board child = board;
+    makeMove(child, rootMoves[i], us);
+    int success = 1;
+    int v;
+    const bool givesCheck = attackersTo(child, us, child.kingSquare[them]) != 0;
+    if (givesCheck && rootDtz > 0 && legalMoves(child, them).count == 0) {
+      v = 1;  // mate
+    } else if (child.fiftyMoveCounter == 0) {
+      v = dtzOfWdl(-probeWdl(child, success));
+    } else {
+      const int d = probeDtz(child, success);
+      v = d > 0 ? -d - 1 : (d < 0 ? 1 - d : 0);
+    }
+    if (success == 0) return false;
+    values[i] = v;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t tbRootValueOfDtz(int dtz, int f) {
+  // Written so that no distance, however large, overflows.
+  if (dtz > 0) return dtz <= 100 - f ? 16000 : (dtz <= 100 ? (200 - dtz - f) * 128 / 200 : 2);
+  if (dtz < 0) return dtz >= f - 100 ? -16000 : (dtz >= -100 ? -((dtz + 200 - f) * 128 / 200) : -2);
+  return 0;
+}
+
+void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* historyKeys, int historyCount,
+                   int& tbProbeLimit, int32_t& tbRootValue, bool& tbRootHit, uint64_t& tbHits) {
+  if (maxTablebasePieces == 0 || popCount(allPieces(board)) > maxTablebasePieces) return;
+  const int rootMoveCount = rootMoves.count;
+  int values[MAX_MOVES];
+
+  int success = 1;
+  const int dtz = probeDtz(board, success);
+  if (success != 0 && rankByDtz(board, rootMoves, dtz, values)) {
+    const int f = board.fiftyMoveCounter;
+    tbRootValue = tbRootValueOfDtz(dtz, f);
+    if (dtz > 0) {
+      int best = 65535;
+      for (int i = 0; i < rootMoveCount; ++i)
+        if (values[i] > 0) best = std::min(best, values[i]);
+      // Without a repetition any win that the fifty-move rule allows will do,
+      // which leaves the search free to find the fastest one.
+      if (!historyRepeats(historyKeys, historyCount) && f + best < 100) best = 99 - f;
+      filterMoves(rootMoves, values, [best](int v) { return v > 0 && v <= best; });
+    } else if (dtz < 0) {
+      int best = 0;
+      for (int i = 0; i < rootMoveCount; ++i) best = std::min(best, values[i]);
+      if (f - 2 * best >= 100) filterMoves(rootMoves, values, [best](int v) { return v == best; });
+    } else {
+      filterMoves(rootMoves, values, [](int v) { return v == 0; });
+    }
+    tbRootHit = true;
+    tbHits += static_cast<uint64_t>(rootMoveCount);
+    tbProbeLimit = 0;
+    return;
+  }
+
+  // No usable DTZ: rank by win/draw/loss.
+  const int wdl = probeWdl(board, success);
+  if (success == 0) return;
+  static constexpr int32_t ROOT_VALUE_OF_WDL[5] = {-16000, -2, 0, 2, 16000};
+  const int us = board.sideToMove;
+  int largest = -3;
+  for (int i = 0; i < rootMoveCount; ++i) {
+    Board child = board;
+    makeMove(child, rootMoves[i], us);
+    values[i] = -probeWdl(child, success);
+    if (success == 0) return;
+    largest = std::max(largest, values[i]);
+  }
+  tbRootValue = ROOT_VALUE_OF_WDL[wdl + 2];
+  filterMoves(rootMoves, values, [largest](int v) { return v == largest; });
+  tbRootHit = true;
+  tbHits += static_cast<uint64_t>(rootMoveCount);
+  if (tbRootValue <= 0) tbProbeLimit = 0;
+}
