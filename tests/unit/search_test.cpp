@@ -8,44 +8,11 @@
 #include "search/search_flags.h"
 #include "search/search_output.h"
 #include "search/tt.h"
+#include "support/search_support.h"
 #include "support/test_support.h"
 #include "uci/commands.h"
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) result.push_back(line);
-  return result;
-}
-
-// Sets the position as the position command does and searches it to depth.
-std::vector<std::string> search(const std::string& positionLine, int depth) {
-  UciState& state = engineState();
-  state.line = positionLine;
-  state.words.clear();
-  std::istringstream words(positionLine);
-  for (std::string w; words >> w;) state.words.push_back(w);
-  ucinewgameCommand(state);
-  testing::internal::CaptureStdout();
-  positionCommand(state);
-  state.timeManagement = TimeManagement{MODE_DEPTH, depth, 0};
-  state.searchMoves.clear();
-  searchStopped = false;
-  abortSearch = false;
-  startSearch(&state.position, &state.timeManagement, &state.searchMoves);
-  return lines(testing::internal::GetCapturedStdout());
-}
-
-std::string lastResult(const std::vector<std::string>& output) {
-  for (auto it = output.rbegin(); it != output.rend(); ++it)
-    if (it->rfind("info depth", 0) == 0 && it->find(" pv ") != std::string::npos &&
-        it->find("bound") == std::string::npos)
-      return *it;
-  return "";
-}
 
 TEST(Search, FindsMatesAndPrintsThemInMoves) {
   struct Case {
@@ -60,7 +27,7 @@ TEST(Search, FindsMatesAndPrintsThemInMoves) {
       {"position fen 7k/8/8/8/8/8/R7/1R4K1 b - - 0 1", 7, " score mate -3 ", ""},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> output = search(c.position, c.depth);
+    const std::vector<std::string> output = searchLines(c.position, c.depth);
     ASSERT_FALSE(output.empty());
     EXPECT_NE(lastResult(output).find(c.score), std::string::npos) << c.position << "\n" << lastResult(output);
     EXPECT_EQ(output.back().rfind(std::string("bestmove ") + (*c.bestmove ? c.bestmove + 9 : ""), 0), 0u)
@@ -71,7 +38,7 @@ TEST(Search, FindsMatesAndPrintsThemInMoves) {
 TEST(Search, NoLegalMoveGivesBestmoveNone) {
   for (const char* position : {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1",
                                "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
-    const std::vector<std::string> output = search(position, 5);
+    const std::vector<std::string> output = searchLines(position, 5);
     EXPECT_EQ(output, std::vector<std::string>{"bestmove none"}) << position;
   }
 }
@@ -79,14 +46,14 @@ TEST(Search, NoLegalMoveGivesBestmoveNone) {
 TEST(Search, RepetitionOfTheGameHistoryIsADraw) {
   // Black, a queen down, can go back to a position that occurred twice: a draw.
   const std::vector<std::string> output =
-      search("position fen 7k/8/8/8/8/8/8/2Q4K w - - 0 1 moves c1c2 h8g8 c2c1 g8h8 c1c2 h8g8 c2c1", 6);
+      searchLines("position fen 7k/8/8/8/8/8/8/2Q4K w - - 0 1 moves c1c2 h8g8 c2c1 g8h8 c1c2 h8g8 c2c1", 6);
   EXPECT_NE(lastResult(output).find(" score cp 0 "), std::string::npos) << lastResult(output);
   EXPECT_EQ(output.back().rfind("bestmove g8h8", 0), 0u) << output.back();
 }
 
 TEST(Search, FiftyMoveRuleHidesAMateBelowTheRoot) {
   // Ra8 would mate, but it is the hundredth reversible half-move.
-  const std::vector<std::string> output = search("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4);
+  const std::vector<std::string> output = searchLines("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4);
   EXPECT_EQ(lastResult(output).find(" mate "), std::string::npos) << lastResult(output);
 }
 
@@ -122,7 +89,7 @@ TEST(Search, PositionStackRepetitionRules) {
 
 TEST(Search, MultiPvLinesStopAtTheNumberOfMoves) {
   multiPV = 3;
-  const std::vector<std::string> output = search("position fen 7k/8/8/8/8/8/P4q2/7K w - - 0 1", 3);
+  const std::vector<std::string> output = searchLines("position fen 7k/8/8/8/8/8/P4q2/7K w - - 0 1", 3);
   multiPV = 1;
   int line1 = 0, line2 = 0, line3 = 0;
   for (const std::string& l : output) {
@@ -133,13 +100,13 @@ TEST(Search, MultiPvLinesStopAtTheNumberOfMoves) {
   EXPECT_GT(line1, 0);
   EXPECT_GT(line2, 0);
   EXPECT_EQ(line3, 0);  // a2a3 and a2a4 are the only legal moves
-  const std::vector<std::string> single = search("position startpos", 3);
+  const std::vector<std::string> single = searchLines("position startpos", 3);
   for (const std::string& l : single) EXPECT_EQ(l.find("multipv"), std::string::npos);
 }
 
 TEST(Search, FourThreadsEndWithOneBestmove) {
   setThreadCount(4);
-  const std::vector<std::string> output = search("position startpos moves e2e4 e7e5", 8);
+  const std::vector<std::string> output = searchLines("position startpos moves e2e4 e7e5", 8);
   setThreadCount(1);
   int bestmoves = 0;
   for (const std::string& l : output) bestmoves += l.rfind("bestmove ", 0) == 0;

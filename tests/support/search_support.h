@@ -1,0 +1,55 @@
+// Running the engine's search in-process and reading what it prints.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search/search.h"
+#include "search/search_flags.h"
+#include "support/test_support.h"
+#include "uci/commands.h"
+
+inline std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// Clears the tables as ucinewgame does, sets the position as the position
+// command does, searches it to depth and returns the lines printed.
+inline std::vector<std::string> searchLines(const std::string& positionLine, int depth) {
+  UciState& state = engineState();
+  state.line = positionLine;
+  state.words.clear();
+  std::istringstream words(positionLine);
+  for (std::string w; words >> w;) state.words.push_back(w);
+  ucinewgameCommand(state);
+  testing::internal::CaptureStdout();
+  positionCommand(state);
+  state.timeManagement = TimeManagement{MODE_DEPTH, depth, 0};
+  state.searchMoves.clear();
+  searchStopped = false;
+  abortSearch = false;
+  startSearch(&state.position, &state.timeManagement, &state.searchMoves);
+  return splitLines(testing::internal::GetCapturedStdout());
+}
+
+// The last complete result line (not a bound line).
+inline std::string lastResult(const std::vector<std::string>& output) {
+  for (auto it = output.rbegin(); it != output.rend(); ++it)
+    if (it->rfind("info depth", 0) == 0 && it->find(" pv ") != std::string::npos &&
+        it->find("bound") == std::string::npos)
+      return *it;
+  return "";
+}
+
+inline std::string bestmoveOf(const std::vector<std::string>& output) {
+  if (output.empty() || output.back().rfind("bestmove ", 0) != 0) return "";
+  const std::string& line = output.back();
+  const size_t end = line.find(' ', 9);
+  return line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+}
