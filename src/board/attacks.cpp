@@ -48,13 +48,15 @@ inline uint64_t nextWord(uint64_t older, uint64_t newer) {
   return (older ^ (older << 3)) ^ (newer >> 17) ^ ((newer >> 14) & ~7ULL);
 }
 
-uint64_t nextMagicCandidate() {
-  const uint64_t a0 = generatorState[0], a1 = generatorState[1];
+// The state lives in two locals of the search loop, not in memory, so that
+// the chain of dependent words never waits on a store.
+inline uint64_t nextMagicCandidate(uint64_t& state0, uint64_t& state1) {
+  const uint64_t a0 = state0, a1 = state1;
   const uint64_t a2 = nextWord(a0, a1);
   const uint64_t a3 = nextWord(a1, a2);
   const uint64_t a4 = nextWord(a2, a3);
-  generatorState[0] = a3;
-  generatorState[1] = a4;
+  state0 = a3;
+  state1 = a4;
   const uint64_t r0 = (a1 ^ a2) | (((a0 | a1) & 0x7F) << 56);
   const uint64_t r1 = (a2 ^ a3) | (((a1 | a2) & 0x7F) << 56);
   const uint64_t r2 = (a3 ^ a4) | (((a2 | a3) & 0x7F) << 56);
@@ -71,14 +73,20 @@ uint32_t currentStamp = 0;
 // Set bits of every 12-bit value, for the quick filter on the product's top bits.
 uint8_t topBitCounts[4096];
 
-uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop) {
+// Searches the magic of one square and fills its block of the attack storage.
+uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop, Bitboard* block) {
   const uint32_t count = 1u << bits;
+  // Subsets in enumeration order: counting through the mask's bits, which the
+  // carry-rippler step (subset - mask) & mask does one subset at a time.
+  Bitboard subset = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    subsets[i] = occupancySubset(mask, i);
-    references[i] = bishop ? referenceBishopAttacks(square, subsets[i]) : referenceRookAttacks(square, subsets[i]);
+    subsets[i] = subset;
+    references[i] = bishop ? referenceBishopAttacks(square, subset) : referenceRookAttacks(square, subset);
+    subset = (subset - mask) & mask;
   }
+  uint64_t state0 = generatorState[0], state1 = generatorState[1];
   for (int rejected = 0; rejected < 100000000; ++rejected) {
-    const uint64_t candidate = nextMagicCandidate();
+    const uint64_t candidate = nextMagicCandidate(state0, state1);
     if (topBitCounts[(mask * candidate) >> 52] < 10) continue;
     if (++currentStamp == 0) {
       for (uint32_t& stamp : scratchStamp) stamp = 0;
@@ -94,19 +102,16 @@ uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop) {
         ok = false;
       }
     }
-    if (ok) return candidate;
+    if (ok) {
+      for (uint32_t i = 0; i < count; ++i) block[(subsets[i] * candidate) >> (64 - bits)] = references[i];
+      generatorState[0] = state0;
+      generatorState[1] = state1;
+      return candidate;
+    }
   }
+  generatorState[0] = state0;
+  generatorState[1] = state1;
   return 0;
-}
-
-void fillBlock(MagicEntry& entry, int square, bool bishop) {
-  const uint32_t count = 1u << (64 - entry.shift);
-  Bitboard* block = const_cast<Bitboard*>(entry.attacks);
-  for (uint32_t i = 0; i < count; ++i) {
-    const Bitboard subset = occupancySubset(entry.mask, i);
-    block[(subset * entry.magic) >> entry.shift] =
-        bishop ? referenceBishopAttacks(square, subset) : referenceRookAttacks(square, subset);
-  }
 }
 
 }  // namespace
@@ -155,27 +160,28 @@ void initAttackTables() {
   if (!attackStorage) attackStorage = new Bitboard[ATTACK_TABLE_SIZE]();
   for (int v = 0; v < 4096; ++v) topBitCounts[v] = static_cast<uint8_t>(popCount(Bitboard(v)));
 
-  for (int s = 0; s < 64; ++s) {
-    bishopMagics[s].mask = bishopMasks[s];
-    bishopMagics[s].magic = findMagic(s, bishopMasks[s], bishopIndexBits[s], true);
-    bishopMagics[s].shift = 64 - bishopIndexBits[s];
-  }
-  for (int s = 0; s < 64; ++s) {
-    rookMagics[s].mask = rookMasks[s];
-    rookMagics[s].magic = findMagic(s, rookMasks[s], rookIndexBits[s], false);
-    rookMagics[s].shift = 64 - rookIndexBits[s];
-  }
-
+  // Bishop blocks for squares 0..63 from offset 0, then the rook blocks.
   size_t offset = 0;
   for (int s = 0; s < 64; ++s) {
     bishopMagics[s].attacks = attackStorage + offset;
     offset += size_t(1) << bishopIndexBits[s];
-    fillBlock(bishopMagics[s], s, true);
   }
   for (int s = 0; s < 64; ++s) {
     rookMagics[s].attacks = attackStorage + offset;
     offset += size_t(1) << rookIndexBits[s];
-    fillBlock(rookMagics[s], s, false);
+  }
+  // One generator walks through all 128 searches, bishops first.
+  for (int s = 0; s < 64; ++s) {
+    bishopMagics[s].mask = bishopMasks[s];
+    bishopMagics[s].shift = 64 - bishopIndexBits[s];
+    bishopMagics[s].magic = findMagic(s, bishopMasks[s], bishopIndexBits[s], true,
+                                      const_cast<Bitboard*>(bishopMagics[s].attacks));
+  }
+  for (int s = 0; s < 64; ++s) {
+    rookMagics[s].mask = rookMasks[s];
+    rookMagics[s].shift = 64 - rookIndexBits[s];
+    rookMagics[s].magic = findMagic(s, rookMasks[s], rookIndexBits[s], false,
+                                    const_cast<Bitboard*>(rookMagics[s].attacks));
   }
 }
 
