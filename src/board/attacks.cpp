@@ -1,6 +1,9 @@
 #include "board/attacks.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "board/bitops.h"
 
@@ -63,6 +66,51 @@ inline uint64_t nextMagicCandidate(uint64_t& state0, uint64_t& state1) {
   return (r0 & r1 & r2) >> 1;
 }
 
+// The candidates in the order the generator yields them. Drawing them is a
+// long serial chain of dependent words, so a second thread draws them into a
+// ring while the search tests them; the sequence, and so every magic, is the
+// same as drawing them in line (which the stream falls back to when no thread
+// can be started).
+struct CandidateStream {
+  static constexpr uint64_t CAPACITY = 1 << 15;
+  static constexpr uint64_t BATCH = 512;
+  uint64_t ring[CAPACITY];
+  std::atomic<uint64_t> produced{0};
+  std::atomic<uint64_t> consumed{0};
+  std::atomic<bool> finished{false};
+  uint64_t next = 0;       // index of the consumer's next candidate
+  uint64_t available = 0;  // candidates known to be in the ring
+  bool threaded = false;
+  uint64_t state0 = 0, state1 = 0;  // the generator, when drawing in line
+
+  void produce() {
+    uint64_t s0 = generatorState[0], s1 = generatorState[1];
+    uint64_t count = 0;
+    while (!finished.load(std::memory_order_relaxed)) {
+      if (count - consumed.load(std::memory_order_acquire) > CAPACITY - BATCH) {
+        std::this_thread::yield();
+        continue;
+      }
+      for (uint64_t k = 0; k < BATCH; ++k) ring[(count + k) & (CAPACITY - 1)] = nextMagicCandidate(s0, s1);
+      count += BATCH;
+      produced.store(count, std::memory_order_release);
+    }
+  }
+
+  uint64_t take() {
+    if (!threaded) return nextMagicCandidate(state0, state1);
+    while (next == available) {
+      available = produced.load(std::memory_order_acquire);
+      if (next == available) std::this_thread::yield();
+    }
+    const uint64_t candidate = ring[next & (CAPACITY - 1)];
+    if ((++next & (BATCH - 1)) == 0) consumed.store(next, std::memory_order_release);
+    return candidate;
+  }
+};
+
+CandidateStream candidates;
+
 Bitboard subsets[4096];
 Bitboard references[4096];
 // Scratch slots of the collision test; a slot counts as empty unless its stamp
@@ -84,9 +132,8 @@ uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop, Bitboard* b
     references[i] = bishop ? referenceBishopAttacks(square, subset) : referenceRookAttacks(square, subset);
     subset = (subset - mask) & mask;
   }
-  uint64_t state0 = generatorState[0], state1 = generatorState[1];
   for (int rejected = 0; rejected < 100000000; ++rejected) {
-    const uint64_t candidate = nextMagicCandidate(state0, state1);
+    const uint64_t candidate = candidates.take();
     if (topBitCounts[(mask * candidate) >> 52] < 10) continue;
     if (++currentStamp == 0) {
       for (uint32_t& stamp : scratchStamp) stamp = 0;
@@ -104,13 +151,9 @@ uint64_t findMagic(int square, Bitboard mask, int bits, bool bishop, Bitboard* b
     }
     if (ok) {
       for (uint32_t i = 0; i < count; ++i) block[(subsets[i] * candidate) >> (64 - bits)] = references[i];
-      generatorState[0] = state0;
-      generatorState[1] = state1;
       return candidate;
     }
   }
-  generatorState[0] = state0;
-  generatorState[1] = state1;
   return 0;
 }
 
@@ -171,6 +214,18 @@ void initAttackTables() {
     offset += size_t(1) << rookIndexBits[s];
   }
   // One generator walks through all 128 searches, bishops first.
+  candidates.state0 = generatorState[0];
+  candidates.state1 = generatorState[1];
+  candidates.produced = candidates.consumed = 0;
+  candidates.finished = false;
+  candidates.next = candidates.available = 0;
+  std::thread producer;
+  try {
+    producer = std::thread([] { candidates.produce(); });
+    candidates.threaded = true;
+  } catch (const std::system_error&) {
+    candidates.threaded = false;
+  }
   for (int s = 0; s < 64; ++s) {
     bishopMagics[s].mask = bishopMasks[s];
     bishopMagics[s].shift = 64 - bishopIndexBits[s];
@@ -183,6 +238,8 @@ void initAttackTables() {
     rookMagics[s].magic = findMagic(s, rookMasks[s], rookIndexBits[s], false,
                                     const_cast<Bitboard*>(rookMagics[s].attacks));
   }
+  candidates.finished.store(true, std::memory_order_relaxed);
+  if (producer.joinable()) producer.join();
 }
 
 void initDistanceTables() {
