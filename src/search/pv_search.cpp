@@ -210,7 +210,6 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   Move bestMove = MOVE_NONE;
 
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
-    ttPrefetch(keyAfterMove(board, m));
     const bool quietMove = !isCapture(m) && !isPromotion(m);
     // Only quiet moves need the check test before they are made; captures and
     // promotions are never pruned as quiet moves and take it for the extension.
@@ -239,6 +238,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     }
     if (!pvNode && depth <= 5 && bestScore >= -32499 && !seeAtLeast(board, side, m, -100 * depth)) continue;
 
+    // Pruning is behind us: start loading the child's table entry.
+    ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (m == ttMove) {
       const bool playable = ttMoveGenerated && tryMove(child, m, side);
