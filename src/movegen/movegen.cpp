@@ -183,3 +183,62 @@ MoveList legalMoves(const Board& board, int colour) {
   list.count = kept;
   return list;
 }
+
+bool isPseudoLegal(const Board& board, Move move) {
+  const int colour = board.sideToMove, them = colour ^ 1;
+  const int from = moveFrom(move), to = moveTo(move), kind = moveKind(move);
+  if (!(board.occupancy[colour] & squareBit(from)) || kind == 3 || kind == 6 || kind == 7) return false;
+  const Bitboard all = allPieces(board);
+  const int type = pieceTypeOn(board, colour, from);
+
+  if (kind == KIND_CASTLING) {
+    if (type != KING) return false;
+    // Castling moves are generated first among the quiet moves.
+    const int king = board.kingSquare[colour];
+    if (colour == WHITE) {
+      if (move == CASTLE_WHITE_KINGSIDE)
+        return (board.castlingRights & 1) && !(all & 0x60ULL) && !attackersTo(board, them, king) &&
+               !attackersTo(board, them, 5);
+      if (move == CASTLE_WHITE_QUEENSIDE)
+        return (board.castlingRights & 2) && !(all & 0x0EULL) && !attackersTo(board, them, king) &&
+               !attackersTo(board, them, 3);
+    } else {
+      if (move == CASTLE_BLACK_KINGSIDE)
+        return (board.castlingRights & 4) && !(all & 0x6000000000000000ULL) && !attackersTo(board, them, king) &&
+               !attackersTo(board, them, 61);
+      if (move == CASTLE_BLACK_QUEENSIDE)
+        return (board.castlingRights & 8) && !(all & 0x0E00000000000000ULL) && !attackersTo(board, them, king) &&
+               !attackersTo(board, them, 59);
+    }
+    return false;
+  }
+
+  if (kind == KIND_EN_PASSANT) {
+    if (type != PAWN || board.epFile == 8) return false;
+    const int m = board.epFile + 24 + 8 * them;
+    if (to != (colour == WHITE ? m + 8 : m - 8)) return false;
+    return (from == m + 1 && fileOf(m) != 7) || (from == m - 1 && fileOf(m) != 0);
+  }
+
+  const bool capture = isCapture(move);
+  if (capture ? !(board.occupancy[them] & squareBit(to)) : (all & squareBit(to)) != 0) return false;
+
+  if (type == PAWN) {
+    const bool lastRank = rankOf(to) == (colour == WHITE ? 7 : 0);
+    if (lastRank != (kind >= KIND_PROMOTION)) return false;
+    const int forward = colour == WHITE ? 8 : -8;
+    if (capture) return (pawnAttacksOf(colour, squareBit(from)) & squareBit(to)) != 0;
+    if (kind == KIND_DOUBLE_PUSH)
+      return rankOf(from) == (colour == WHITE ? 1 : 6) && to == from + 2 * forward &&
+             !(all & squareBit(from + forward));
+    return to == from + forward;
+  }
+  if (kind != KIND_QUIET && kind != KIND_CAPTURE) return false;
+  switch (type) {
+    case KNIGHT: return (knightAttacks[from] & squareBit(to)) != 0;
+    case BISHOP: return (bishopAttacks(from, all) & squareBit(to)) != 0;
+    case ROOK: return (rookAttacks(from, all) & squareBit(to)) != 0;
+    case QUEEN: return (queenAttacks(from, all) & squareBit(to)) != 0;
+    default: return (kingAttacks[from] & squareBit(to)) != 0;
+  }
+}

@@ -19,5 +19,10 @@ void allMoves(const Board& board, MoveList& list, int colour);
 
 MoveList legalMoves(const Board& board, int colour);
 
+// Whether the side to move's generators produce move in this position (all
+// moves, or the evasions when in check, give the same answer for any move
+// that can be legal). Lets a table move be tried before anything is generated.
+bool isPseudoLegal(const Board& board, Move move);
+
 // Makes move on board in place; true when colour's king is then not attacked.
 bool tryMove(Board& board, Move move, int colour);

@@ -169,8 +169,14 @@ void quietChecks(const Board& board, MoveList& list, int colour) {
   pieceChecks<QUEEN>(board, list, colour, own[QUEEN]);
 }
 
+void nodeMoves(const Board& board, MoveList& moves, int colour, bool inCheck) {
+  moves.clear();
+  if (inCheck) evasions(board, moves, colour);
+  else allMoves(board, moves, colour);
+}
+
 void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
-                SearchStackEntry* stackEntry, Move ttMove, const MoveList& moves) {
+                SearchStackEntry* stackEntry, Move ttMove, bool inCheck) {
   picker.board = &board;
   picker.colour = colour;
   picker.depth = depth;
@@ -178,8 +184,8 @@ void initPicker(MoveSelector& picker, const Board& board, int colour, int depth,
   picker.stackEntry = stackEntry;
   picker.stage = STAGE_MAIN_START;
   picker.ttMove = ttMove;
-  picker.moves.count = moves.count;
-  for (int i = 0; i < moves.count; ++i) picker.moves.items[i] = moves.items[i];
+  picker.inCheck = inCheck;
+  picker.moves.count = 0;
   picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
 }
 
@@ -201,18 +207,25 @@ void advanceStage(MoveSelector& picker) {
     case STAGE_MAIN_START:
       if (picker.ttMove != MOVE_NONE) {
         picker.stage = STAGE_TT_MOVE;
-        MoveList& moves = picker.moves;
-        for (int i = 0; i < moves.count; ++i)
-          if (moves[i] == picker.ttMove) {
-            for (int j = i + 1; j < moves.count; ++j) moves[j - 1] = moves[j];
-            --moves.count;
-            break;
-          }
         return;
       }
+      nodeMoves(*picker.board, picker.moves, picker.colour, picker.inCheck);
       scoreCaptures(picker);
       return;
-    case STAGE_TT_MOVE: scoreCaptures(picker); return;
+    case STAGE_TT_MOVE: {
+      // The table move, returned already, is not produced again.
+      MoveList& moves = picker.moves;
+      nodeMoves(*picker.board, moves, picker.colour, picker.inCheck);
+      const Move returned = picker.ttMove;
+      for (int i = 0; i < moves.count; ++i)
+        if (moves[i] == returned) {
+          for (int j = i + 1; j < moves.count; ++j) moves[j - 1] = moves[j];
+          --moves.count;
+          break;
+        }
+      scoreCaptures(picker);
+      return;
+    }
     case STAGE_CAPTURES: scoreQuiets(picker); return;
     case STAGE_QUIESCENCE_START:
       picker.stage = STAGE_QUIESCENCE_CAPTURES;

@@ -34,6 +34,7 @@ struct MoveSelector {
   SearchStackEntry* stackEntry;  // none in the quiescence search
   int stage;
   Move ttMove;
+  bool inCheck;    // the main search generates evasions
   MoveList moves;  // raw moves of the stages, captures first
   ScoredMove scored[MAX_MOVES];
   int scoredCount;
@@ -42,9 +43,12 @@ struct MoveSelector {
   int pickedCount;  // scored[0 .. pickedCount-1] were returned, in that order
 };
 
-// moves: the node's full pseudo-legal list, every capture before every non-capture.
+// The node's moves are generated, as nodeMoves does, only once the table move
+// (if any) has been returned: a cut-off by the table move needs no list.
 void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
-                SearchStackEntry* stackEntry, Move ttMove, const MoveList& moves);
+                SearchStackEntry* stackEntry, Move ttMove, bool inCheck);
+// The main search's full pseudo-legal list, every capture before every non-capture.
+void nodeMoves(const Board& board, MoveList& moves, int colour, bool inCheck);
 void initQuiescencePicker(MoveSelector& picker, const Board& board, int colour, int depth,
                           SearchThreadData& threadData);
 void advanceStage(MoveSelector& picker);

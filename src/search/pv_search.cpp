@@ -185,21 +185,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   }
 
   // The move loop.
-  MoveList moves;
-  if (inCheck) evasions(board, moves, side);
-  else allMoves(board, moves, side);
-
   MoveSelector picker;
-  initPicker(picker, board, side, depth, td, stackEntry, ttMove, moves);
-  // A table move the generator does not produce cannot be legal here: it comes
-  // from another position through a torn or colliding entry.
-  bool ttMoveGenerated = false;
-  if (ttMove != MOVE_NONE)
-    for (const Move m : moves)
-      if (m == ttMove) {
-        ttMoveGenerated = true;
-        break;
-      }
+  initPicker(picker, board, side, depth, td, stackEntry, ttMove, inCheck);
   advanceStage(picker);
 
   const int alpha0 = alpha;
@@ -242,10 +229,12 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (m == ttMove) {
-      const bool playable = ttMoveGenerated && tryMove(child, m, side);
-      picker.ttMove = playable ? picker.ttMove : MOVE_NONE;
+      // A table move the generators would not produce here cannot be legal: it
+      // comes from another position through a torn or colliding entry.
+      const bool playable = isPseudoLegal(board, m) && tryMove(child, m, side);
       advanceStage(picker);
       if (!playable) {
+        picker.ttMove = MOVE_NONE;
         ttMove = MOVE_NONE;
         continue;
       }
@@ -279,6 +268,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     if (depth > 7 && reduction == 0 && extension == 0 && m == ttMove && singularAllowed && ttDepth >= depth - 3) {
       const int singularBeta = ttScore - depth;
       bool singular = true;
+      MoveList moves;
+      nodeMoves(board, moves, side, inCheck);
       for (const Move x : moves) {
         if (x == m) continue;
         Board alternative = board;

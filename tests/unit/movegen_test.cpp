@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "movegen/movegen.h"
 
@@ -97,6 +98,48 @@ TEST(MoveGen, CapturesWithoutPromotionsOmitTheLastRank) {
 TEST(MoveGen, CheckmateAndStalemateHaveNoLegalMoves) {
   EXPECT_TRUE(legalMoves(parseFen("N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - -"), BLACK).empty());
   EXPECT_TRUE(legalMoves(parseFen("7k/5Q2/6K1/8/8/8/8/8 b - -"), BLACK).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every one of the 65,536 move codes: produced by the generator exactly when
+// isPseudoLegal says so, over the positions of a few small trees.
+void checkPseudoLegality(const Board& board, int depth) {
+  MoveList generated;
+  const int side = board.sideToMove;
+  if (inCheck(board, side)) evasions(board, generated, side);
+  else allMoves(board, generated, side);
+  MoveList all;
+  allMoves(board, all, side);
+  bool inList[65536] = {};
+  for (const Move m : generated) inList[m] = true;
+  for (int code = 1; code < 65536; ++code) {
+    const Move m = Move(code);
+    if (isPseudoLegal(board, m) == inList[code]) continue;
+    // In check a generated non-evasion is never legal: both readings reject it.
+    if (!inList[code] && std::find(all.begin(), all.end(), m) != all.end()) {
+      Board copy = board;
+      ASSERT_FALSE(tryMove(copy, m, side)) << moveToText(m);
+      continue;
+    }
+    FAIL() << moveToText(m) << " kind " << moveKind(m) << " generated " << inList[code];
+  }
+  if (depth == 0) return;
+  for (const Move m : legalMoves(board, side)) {
+    Board copy = board;
+    makeMove(copy, m, side);
+    checkPseudoLegality(copy, depth - 1);
+  }
+}
+
+TEST(MoveGen, PseudoLegalityMatchesTheGenerators) {
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3",
+                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"})
+    checkPseudoLegality(parseFen(fen), 2);
 }
 
 }  // namespace

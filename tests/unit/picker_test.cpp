@@ -13,11 +13,9 @@ struct PickerFixture : ::testing::Test {
   std::unique_ptr<SearchThreadData> td = newThreadData();
 
   std::vector<std::string> pickAll(const Board& board, int depth, Move ttMove, int ply = 3) {
-    MoveList moves;
-    allMoves(board, moves, board.sideToMove);
     MoveSelector picker;
     SearchStackEntry* entry = &td->searchStack[ply];
-    initPicker(picker, board, board.sideToMove, depth, *td, entry, ttMove, moves);
+    initPicker(picker, board, board.sideToMove, depth, *td, entry, ttMove, false);
     advanceStage(picker);
     std::vector<std::string> order;
     for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
@@ -114,15 +112,13 @@ TEST(History, RewardsAndPenaltiesStayBounded) {
 
 TEST_F(PickerFixture, UpdatesRewardTheBestAndPenaliseTheMovesTriedBefore) {
   const Board board = parseFen("4k3/8/8/8/8/8/8/R3K3 w Q -");
-  MoveList moves;
-  allMoves(board, moves, WHITE);
   SearchStackEntry* entry = &td->searchStack[3];
   ContinuationTable& counter = td->counterMoveHistory[ROOK][10];
   entry->counterMoveTable = &counter;
   entry->followUpTable = nullptr;
   for (const int depth : {19, 5}) {
     MoveSelector picker;
-    initPicker(picker, board, WHITE, depth, *td, entry, MOVE_NONE, moves);
+    initPicker(picker, board, WHITE, depth, *td, entry, MOVE_NONE, false);
     advanceStage(picker);
     const Move first = nextMove(picker), second = nextMove(picker);
     updateQuietHistory(picker, second);
