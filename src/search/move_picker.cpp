@@ -8,7 +8,8 @@
 namespace {
 
 inline void append(MoveSelector& picker, Move move, int score) {
-  picker.scored[picker.scoredCount++] = ScoredMove{move, int16_t(score)};
+  picker.scoredMoves[picker.scoredCount] = move;
+  picker.scoredValues[picker.scoredCount++] = int16_t(score);
 }
 
 inline int continuationValue(const ContinuationTable* table, int piece, int to) {
@@ -248,6 +249,26 @@ void advanceStage(MoveSelector& picker) {
   }
 }
 
+namespace {
+
+// The first entry with the highest score in values[begin .. end-1]: the
+// maximum first, in a loop the compiler turns into vector code, then its
+// position.
+inline int bestEntry(const int16_t* values, int begin, int end) {
+  int16_t best = values[begin];
+  for (int i = begin + 1; i < end; ++i) best = values[i] > best ? values[i] : best;
+  int i = begin;
+  while (values[i] != best) ++i;
+  return i;
+}
+
+inline void swapEntries(MoveSelector& picker, int a, int b) {
+  std::swap(picker.scoredMoves[a], picker.scoredMoves[b]);
+  std::swap(picker.scoredValues[a], picker.scoredValues[b]);
+}
+
+}  // namespace
+
 Move nextMove(MoveSelector& picker) {
   if (picker.stage == STAGE_TT_MOVE) return picker.ttMove;
   for (;;) {
@@ -255,17 +276,15 @@ Move nextMove(MoveSelector& picker) {
       if (picker.stage == STAGE_QUIETS || picker.stage == STAGE_QUIESCENCE_CHECKS) return MOVE_NONE;
       advanceStage(picker);
     }
-    int best = picker.pickedCount;
-    for (int i = best + 1; i < picker.stageEnd; ++i)
-      if (picker.scored[i].score > picker.scored[best].score) best = i;
-    const Move move = picker.scored[best].move;
+    const int best = bestEntry(picker.scoredValues, picker.pickedCount, picker.stageEnd);
+    const Move move = picker.scoredMoves[best];
     if (picker.stage == STAGE_CAPTURES && isCapture(move) && !seeAtLeast(*picker.board, picker.colour, move, 0)) {
       // Losing captures wait behind the non-captures.
       --picker.stageEnd;
-      std::swap(picker.scored[best], picker.scored[picker.stageEnd]);
+      swapEntries(picker, best, picker.stageEnd);
       continue;
     }
-    std::swap(picker.scored[best], picker.scored[picker.pickedCount]);
+    swapEntries(picker, best, picker.pickedCount);
     ++picker.pickedCount;
     return move;
   }
@@ -302,7 +321,7 @@ void updateCaptureHistory(MoveSelector& picker, Move bestMove) {
   const int bonus = historyBonus(picker.depth);
   rewardHistory(captureValue(picker, bestMove), bonus);
   for (int i = 0; i <= picker.pickedCount - 2; ++i) {
-    const Move move = picker.scored[i].move;
+    const Move move = picker.scoredMoves[i];
     if (move == bestMove) break;
     if (isCapture(move)) penaliseHistory(captureValue(picker, move), bonus);
   }
@@ -313,7 +332,7 @@ void updateQuietHistory(MoveSelector& picker, Move bestMove) {
   const int bonus = historyBonus(picker.depth);
   adjustQuiet(picker, bestMove, bonus, true);
   for (int i = 0; i <= picker.pickedCount - 2; ++i) {
-    const Move move = picker.scored[i].move;
+    const Move move = picker.scoredMoves[i];
     if (move == bestMove) break;
     if (isCapture(move)) penaliseHistory(captureValue(picker, move), bonus);
     else adjustQuiet(picker, move, bonus, false);

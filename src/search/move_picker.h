@@ -7,11 +7,6 @@
 #include "board/board.h"
 #include "search/thread_data.h"
 
-struct ScoredMove {
-  Move move;
-  int16_t score;
-};
-
 enum PickerStage : int {
   STAGE_MAIN_START = 0,
   STAGE_TT_MOVE = 1,
@@ -36,11 +31,14 @@ struct MoveSelector {
   Move ttMove;
   bool inCheck;    // the main search generates evasions
   MoveList moves;  // raw moves of the stages, captures first
-  ScoredMove scored[MAX_MOVES];
+  // The scored entries, moves and scores in two arrays so that the search for
+  // the best remaining score runs over packed 16-bit values.
+  Move scoredMoves[MAX_MOVES];
+  int16_t scoredValues[MAX_MOVES];
   int scoredCount;
   int stageEnd;
   int captureCount;
-  int pickedCount;  // scored[0 .. pickedCount-1] were returned, in that order
+  int pickedCount;  // entries 0 .. pickedCount-1 were returned, in that order
 };
 
 // The node's moves are generated, as nodeMoves does, only once the table move
