@@ -114,23 +114,39 @@ void pawnPushes(const Board& board, MoveList& list, int colour) {
   }
 }
 
+namespace {
+
+// The four castling moves: the right, the squares that must be empty, and the
+// square the king passes (the king's own square must not be attacked either).
+struct CastlingRule {
+  Move move;
+  int colour;
+  uint8_t right;
+  Bitboard empty;
+  int passed;
+};
+constexpr CastlingRule CASTLING_RULES[4] = {
+    {CASTLE_WHITE_KINGSIDE, WHITE, 1, 0x60ULL, 5},
+    {CASTLE_WHITE_QUEENSIDE, WHITE, 2, 0x0EULL, 3},
+    {CASTLE_BLACK_KINGSIDE, BLACK, 4, 0x6000000000000000ULL, 61},
+    {CASTLE_BLACK_QUEENSIDE, BLACK, 8, 0x0E00000000000000ULL, 59},
+};
+
+// The king's destination is not tested: tryMove rejects castling into check.
+inline bool castlingAllowed(const Board& board, const CastlingRule& rule) {
+  if (!(board.castlingRights & rule.right)) return false;
+  const int them = rule.colour ^ 1;
+  return !(allPieces(board) & rule.empty) &&
+         !attackersTo(board, them, board.kingSquare[rule.colour]) && !attackersTo(board, them, rule.passed);
+}
+
+}  // namespace
+
 void quietMoves(const Board& board, MoveList& list, int colour) {
   const Bitboard all = allPieces(board);
-  const int them = colour ^ 1;
-  const int king = board.kingSquare[colour];
-  if (colour == WHITE) {
-    if ((board.castlingRights & 1) && !(all & 0x60ULL) && !attackersTo(board, them, king) && !attackersTo(board, them, 5))
-      list.push(CASTLE_WHITE_KINGSIDE);
-    if ((board.castlingRights & 2) && !(all & 0x0EULL) && !attackersTo(board, them, king) && !attackersTo(board, them, 3))
-      list.push(CASTLE_WHITE_QUEENSIDE);
-  } else {
-    if ((board.castlingRights & 4) && !(all & 0x6000000000000000ULL) && !attackersTo(board, them, king) &&
-        !attackersTo(board, them, 61))
-      list.push(CASTLE_BLACK_KINGSIDE);
-    if ((board.castlingRights & 8) && !(all & 0x0E00000000000000ULL) && !attackersTo(board, them, king) &&
-        !attackersTo(board, them, 59))
-      list.push(CASTLE_BLACK_QUEENSIDE);
-  }
+  // King side first, then queen side: the two rules of colour.
+  for (int i = 2 * colour; i < 2 * colour + 2; ++i)
+    if (castlingAllowed(board, CASTLING_RULES[i])) list.push(CASTLING_RULES[i].move);
   allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET);
   pawnPushes(board, list, colour);
   kingQuietMoves(board, list, colour);
@@ -193,23 +209,8 @@ bool isPseudoLegal(const Board& board, Move move) {
 
   if (kind == KIND_CASTLING) {
     if (type != KING) return false;
-    // Castling moves are generated first among the quiet moves.
-    const int king = board.kingSquare[colour];
-    if (colour == WHITE) {
-      if (move == CASTLE_WHITE_KINGSIDE)
-        return (board.castlingRights & 1) && !(all & 0x60ULL) && !attackersTo(board, them, king) &&
-               !attackersTo(board, them, 5);
-      if (move == CASTLE_WHITE_QUEENSIDE)
-        return (board.castlingRights & 2) && !(all & 0x0EULL) && !attackersTo(board, them, king) &&
-               !attackersTo(board, them, 3);
-    } else {
-      if (move == CASTLE_BLACK_KINGSIDE)
-        return (board.castlingRights & 4) && !(all & 0x6000000000000000ULL) && !attackersTo(board, them, king) &&
-               !attackersTo(board, them, 61);
-      if (move == CASTLE_BLACK_QUEENSIDE)
-        return (board.castlingRights & 8) && !(all & 0x0E00000000000000ULL) && !attackersTo(board, them, king) &&
-               !attackersTo(board, them, 59);
-    }
+    for (const CastlingRule& rule : CASTLING_RULES)
+      if (rule.move == move) return rule.colour == colour && castlingAllowed(board, rule);
     return false;
   }
 

@@ -176,31 +176,32 @@ void nodeMoves(const Board& board, MoveList& moves, int colour, bool inCheck) {
   else allMoves(board, moves, colour);
 }
 
-void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
-                SearchStackEntry* stackEntry, Move ttMove, bool inCheck) {
+namespace {
+
+void resetPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
+                 SearchStackEntry* stackEntry, int stage, Move ttMove, bool inCheck) {
   picker.board = &board;
   picker.colour = colour;
   picker.depth = depth;
   picker.threadData = &threadData;
   picker.stackEntry = stackEntry;
-  picker.stage = STAGE_MAIN_START;
+  picker.stage = stage;
   picker.ttMove = ttMove;
   picker.inCheck = inCheck;
   picker.moves.count = 0;
   picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
 }
 
+}  // namespace
+
+void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
+                SearchStackEntry* stackEntry, Move ttMove, bool inCheck) {
+  resetPicker(picker, board, colour, depth, threadData, stackEntry, STAGE_MAIN_START, ttMove, inCheck);
+}
+
 void initQuiescencePicker(MoveSelector& picker, const Board& board, int colour, int depth,
                           SearchThreadData& threadData) {
-  picker.board = &board;
-  picker.colour = colour;
-  picker.depth = depth;
-  picker.threadData = &threadData;
-  picker.stackEntry = nullptr;
-  picker.stage = STAGE_QUIESCENCE_START;
-  picker.ttMove = MOVE_NONE;
-  picker.moves.count = 0;
-  picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
+  resetPicker(picker, board, colour, depth, threadData, nullptr, STAGE_QUIESCENCE_START, MOVE_NONE, false);
 }
 
 void advanceStage(MoveSelector& picker) {

@@ -70,7 +70,6 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
   MoveSelector picker;
   initQuiescencePicker(picker, board, side, -qdepth, td);
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
-    ttPrefetch(keyAfterMove(board, m));
     const bool fromChecks = picker.stage == STAGE_QUIESCENCE_CHECKS;
     bool winsSomething = false;  // an exchange won by at least 1 is also won by at least 0
     if (!fromChecks && !isPromotion(m)) {
@@ -90,6 +89,8 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
     }
     if (!winsSomething && !seeAtLeast(board, side, m, 0)) continue;
 
+    // Pruning is behind us: start loading the child's table entry.
+    ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (!tryMove(child, m, side)) continue;
     countNode(td);
