@@ -23,16 +23,9 @@ constexpr double SOFT_FRACTION = 0.85;
 
 int16_t rootOrderingScore(const Board& board, const SearchThreadData& td, Move move, int depth) {
   const int side = board.sideToMove;
-  const int mover = pieceTypeOn(board, side, moveFrom(move));
-  if (isCapture(move)) {
-    const int victim = pieceTypeOn(board, side ^ 1, moveTo(move));
-    const int victimValue = victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim];
-    const int captured = victim < 0 ? PAWN : victim;
-    return int16_t((victimValue + ATTACKER_RANK[mover]) * 8 / (depth + 4) +
-                   td.captureHistory[side][mover][captured][moveTo(move)] + 16384);
-  }
+  if (isCapture(move)) return int16_t(captureOrder(board, td, side, move, depth) + 16384);
   if (moveKind(move) == 11) return 2048;
-  return int16_t(td.history[side][mover][moveTo(move)]);
+  return int16_t(td.history[side][pieceTypeOn(board, side, moveFrom(move))][moveTo(move)]);
 }
 
 void resortRootMoves(const Board& board, const SearchThreadData& td, MoveList& rootMoves, int from, int depth) {

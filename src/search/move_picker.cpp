@@ -23,17 +23,8 @@ void scoreCaptures(MoveSelector& picker) {
   while (count < moves.count && isCapture(moves[count])) ++count;
   picker.captureCount = count;
   picker.stage = STAGE_CAPTURES;
-  const int them = picker.colour ^ 1;
-  for (int i = 0; i < count; ++i) {
-    const Move move = moves[i];
-    const int mover = pieceTypeOn(board, picker.colour, moveFrom(move));
-    const int victim = pieceTypeOn(board, them, moveTo(move));
-    const int victimValue = victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim];
-    const int captured = victim < 0 ? PAWN : victim;
-    const int score = (victimValue + ATTACKER_RANK[mover]) * 8 / (picker.depth + 4) +
-                      picker.threadData->captureHistory[picker.colour][mover][captured][moveTo(move)] - 16384;
-    append(picker, move, score);
-  }
+  for (int i = 0; i < count; ++i)
+    append(picker, moves[i], captureOrder(board, *picker.threadData, picker.colour, moves[i], picker.depth) - 16384);
   picker.stageEnd = picker.scoredCount;
 }
 
@@ -69,11 +60,8 @@ void quiescenceCaptures(MoveSelector& picker) {
   kingCaptures(board, moves, colour);
   pawnCaptures(board, moves, colour, board.occupancy[colour ^ 1], false);
   pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1]);
-  for (const Move move : moves) {
-    const int victim = pieceTypeOn(board, colour ^ 1, moveTo(move));
-    const int mover = pieceTypeOn(board, colour, moveFrom(move));
-    append(picker, move, (victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim]) + ATTACKER_RANK[mover]);
-  }
+  for (const Move move : moves)
+    append(picker, move, victimValueOf(board, colour, move) + attackerRank[pieceTypeOn(board, colour, moveFrom(move))]);
   picker.stageEnd = picker.scoredCount;
 }
 

@@ -18,8 +18,8 @@ enum PickerStage : int {
   STAGE_QUIESCENCE_CHECKS = 7,
 };
 
-constexpr int VICTIM_VALUE[6] = {100, 404, 448, 711, 1368, 16383};
-constexpr int ATTACKER_RANK[6] = {4, 3, 2, 1, 0, 5};
+constexpr int victimValue[6] = {100, 404, 448, 711, 1368, 16383};
+constexpr int attackerRank[6] = {4, 3, 2, 1, 0, 5};
 
 struct MoveSelector {
   const Board* board;
@@ -66,10 +66,24 @@ inline void penaliseHistory(Value& value, int bonus) {
   value = Value(value - bonus - value * bonus / 448);
 }
 
+// victimValue of the piece on move's destination; an empty one (en passant) counts as a pawn.
+inline int victimValueOf(const Board& board, int colour, Move move) {
+  const int victim = pieceTypeOn(board, colour ^ 1, moveTo(move));
+  return victimValue[victim < 0 ? PAWN : victim];
+}
+
 // The piece captured by move, pawn when the destination is empty (en passant).
 inline int capturedType(const Board& board, int colour, Move move) {
   const int type = pieceTypeOn(board, colour ^ 1, moveTo(move));
   return type < 0 ? PAWN : type;
+}
+
+// The order of a capture by victim, attacker, depth and capture history; the
+// main picker and the root list each add their own offset.
+inline int captureOrder(const Board& board, const SearchThreadData& td, int colour, Move move, int depth) {
+  const int mover = pieceTypeOn(board, colour, moveFrom(move));
+  return (victimValueOf(board, colour, move) + attackerRank[mover]) * 8 / (depth + 4) +
+         td.captureHistory[colour][mover][capturedType(board, colour, move)][moveTo(move)];
 }
 
 // Quiet moves of colour that check the enemy king, in generation order.

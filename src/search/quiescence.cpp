@@ -73,8 +73,7 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
     const bool fromChecks = picker.stage == STAGE_QUIESCENCE_CHECKS;
     bool winsSomething = false;  // an exchange won by at least 1 is also won by at least 0
     if (!fromChecks && !isPromotion(m)) {
-      const int victim = pieceTypeOn(board, side ^ 1, moveTo(m));
-      const int value = victim < 0 ? VICTIM_VALUE[PAWN] : VICTIM_VALUE[victim];
+      const int value = victimValueOf(board, side, m);
       if (standPat + value < a - DELTA_MARGIN) {
         bestScore = std::max(bestScore, standPat + value + DELTA_MARGIN);
         continue;

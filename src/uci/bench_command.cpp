@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const BENCH_POSITIONS[15] = {
+const char* const benchPositions[15] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "r2q4/pp1k1pp1/2p1r1np/5p2/2N5/1P5Q/5PPP/3RR1K1 b - -",
     "5k2/1qr2pp1/2Np1n1r/QB2p3/2R4p/3PPRPb/PP2P2P/6K1 w - -",
@@ -40,7 +40,7 @@ void runBench(UciState& state, int depth) {
   state.timeManagement.allotment = depth == 0 ? 13 : depth;
   state.searchMoves.clear();
   uint64_t totalNodes = 0;
-  for (const char* fen : BENCH_POSITIONS) {
+  for (const char* fen : benchPositions) {
     ucinewgameCommand(state);
     state.position = parseFen(fen);
     searchStopped = false;
