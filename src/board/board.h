@@ -41,10 +41,13 @@ void unmakeNullMove(Board& board, uint16_t savedEpFile);
 
 // 0..5 for colour's piece type on square, -1 if colour has none there.
 inline int pieceTypeOn(const Board& board, int colour, int square) {
-  Bitboard bit = squareBit(square);
-  for (int type = PAWN; type <= KING; ++type)
-    if (board.pieces[colour][type] & bit) return type;
-  return -1;
+  // The type's three bits read straight off the piece sets, without branches:
+  // bit 0 is set for knights, rooks and kings, bit 1 for bishops and rooks,
+  // bit 2 for queens and kings.
+  const Bitboard* p = board.pieces[colour];
+  const int type = int(((p[KNIGHT] | p[ROOK] | p[KING]) >> square) & 1) |
+                   int(((p[BISHOP] | p[ROOK]) >> square) & 1) << 1 | int(((p[QUEEN] | p[KING]) >> square) & 1) << 2;
+  return (board.occupancy[colour] >> square) & 1 ? type : -1;
 }
 
 // The key the position will have after move, as far as a cheap reckoning

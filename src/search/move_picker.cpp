@@ -1,5 +1,7 @@
 #include "search/move_picker.h"
 
+#include <cstdint>
+
 #include "board/attacks.h"
 #include "board/bitops.h"
 #include "movegen/movegen.h"
@@ -240,15 +242,18 @@ void advanceStage(MoveSelector& picker) {
 
 namespace {
 
-// The first entry with the highest score in values[begin .. end-1]: the
-// maximum first, in a loop the compiler turns into vector code, then its
-// position.
+// The first entry with the highest score in values[begin .. end-1], found in
+// one pass the compiler turns into vector code: each score is widened with
+// its inverted position below it, so the largest key is the highest score
+// nearest the front.
 inline int bestEntry(const int16_t* values, int begin, int end) {
-  int16_t best = values[begin];
-  for (int i = begin + 1; i < end; ++i) best = values[i] > best ? values[i] : best;
-  int i = begin;
-  while (values[i] != best) ++i;
-  return i;
+  static_assert(MAX_MOVES <= 256, "positions must fit in the key's low byte");
+  int32_t best = INT32_MIN;
+  for (int i = begin; i < end; ++i) {
+    const int32_t key = int32_t(values[i]) * 256 + (255 - i);
+    best = key > best ? key : best;
+  }
+  return 255 - (best & 255);
 }
 
 inline void swapEntries(MoveSelector& picker, int a, int b) {

@@ -196,11 +196,22 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   int bestScore = NO_SCORE, movesSearched = 0;
   Move bestMove = MOVE_NONE;
 
+  // The check tests share what depends on the node only, worked out at the first of them.
+  CheckInfo checkInfo;
+  bool checkInfoReady = false;
+  auto checks = [&](Move move) {
+    if (!checkInfoReady) {
+      initCheckInfo(checkInfo, board);
+      checkInfoReady = true;
+    }
+    return givesCheck(board, checkInfo, move);
+  };
+
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
     const bool quietMove = !isCapture(m) && !isPromotion(m);
     // Only quiet moves need the check test before they are made; captures and
     // promotions are never pruned as quiet moves and take it for the extension.
-    const bool quietCheck = quietMove && givesCheck(board, m);
+    const bool quietCheck = quietMove && checks(m);
     const bool prunable = quietMove && !quietCheck && m != ttMove && bestScore >= -32499;
     const int reduction0 = reductionTable[row][std::clamp(movesSearched, 1, 63)];
     int predicted = std::max(0, depth - reduction0);
@@ -260,7 +271,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       reduction = std::clamp(reduction, 0, depth - 2);
     }
 
-    const bool check = quietMove ? quietCheck : givesCheck(board, m);
+    const bool check = quietMove ? quietCheck : checks(m);
     int extension = check && !lateMove && seeAtLeast(board, side, m, 0) ? 1 : 0;
 
     pushHistoryKey(td, board.zobristKey);
