@@ -6,6 +6,7 @@
 #include "board/bitops.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -16,6 +17,34 @@ inline void append(MoveSelector& picker, Move move, int score) {
 
 inline int continuationValue(const ContinuationTable* table, int piece, int to) {
   return table ? (*table)[piece][to] : 0;
+}
+
+// Removes move from moves[first ..], the later moves moving up one place.
+// Returns whether it was there.
+inline bool removeMove(MoveList& moves, int first, Move move) {
+  if (move == MOVE_NONE) return false;
+  for (int i = first; i < moves.count; ++i)
+    if (moves[i] == move) {
+      for (int j = i + 1; j < moves.count; ++j) moves[j - 1] = moves[j];
+      --moves.count;
+      return true;
+    }
+  return false;
+}
+
+// The captures of the main search, or every evasion in check; non-captures
+// follow when the captures are exhausted.
+void firstMoves(MoveSelector& picker) {
+  const Board& board = *picker.board;
+  MoveList& moves = picker.moves;
+  moves.clear();
+  if (picker.inCheck) {
+    evasions(board, moves, picker.colour);
+    return;
+  }
+  kingCaptures(board, moves, picker.colour);
+  pawnCaptures(board, moves, picker.colour, board.occupancy[picker.colour ^ 1], true);
+  pieceCaptures(board, moves, picker.colour, board.occupancy[picker.colour ^ 1]);
 }
 
 void scoreCaptures(MoveSelector& picker) {
@@ -32,6 +61,14 @@ void scoreCaptures(MoveSelector& picker) {
 
 void scoreQuiets(MoveSelector& picker) {
   const Board& board = *picker.board;
+  if (!picker.inCheck) {
+    // The non-captures join the list only now: a cut-off among the captures
+    // never needs them. The table move leaves them as it would the whole list.
+    MoveList& moves = picker.moves;
+    const int first = moves.count;
+    quietMoves(board, moves, picker.colour);
+    removeMove(moves, first, picker.pendingRemoval);
+  }
   const SearchStackEntry* entry = picker.stackEntry;
   const Move killer = picker.threadData->killers[entry->ply][0];
   picker.stage = STAGE_QUIETS;
@@ -62,8 +99,10 @@ void quiescenceCaptures(MoveSelector& picker) {
   kingCaptures(board, moves, colour);
   pawnCaptures(board, moves, colour, board.occupancy[colour ^ 1], false);
   pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1]);
-  for (const Move move : moves)
+  for (const Move move : moves) {
+    ttPrefetch(keyAfterMove(board, move));
     append(picker, move, victimValueOf(board, colour, move) + attackerRank[pieceTypeOn(board, colour, moveFrom(move))]);
+  }
   picker.stageEnd = picker.scoredCount;
 }
 
@@ -178,6 +217,7 @@ void resetPicker(MoveSelector& picker, const Board& board, int colour, int depth
   picker.stage = stage;
   picker.ttMove = ttMove;
   picker.inCheck = inCheck;
+  picker.pendingRemoval = MOVE_NONE;
   picker.moves.count = 0;
   picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
 }
@@ -201,23 +241,15 @@ void advanceStage(MoveSelector& picker) {
         picker.stage = STAGE_TT_MOVE;
         return;
       }
-      nodeMoves(*picker.board, picker.moves, picker.colour, picker.inCheck);
+      firstMoves(picker);
       scoreCaptures(picker);
       return;
-    case STAGE_TT_MOVE: {
+    case STAGE_TT_MOVE:
       // The table move, returned already, is not produced again.
-      MoveList& moves = picker.moves;
-      nodeMoves(*picker.board, moves, picker.colour, picker.inCheck);
-      const Move returned = picker.ttMove;
-      for (int i = 0; i < moves.count; ++i)
-        if (moves[i] == returned) {
-          for (int j = i + 1; j < moves.count; ++j) moves[j - 1] = moves[j];
-          --moves.count;
-          break;
-        }
+      firstMoves(picker);
+      if (!removeMove(picker.moves, 0, picker.ttMove)) picker.pendingRemoval = picker.ttMove;
       scoreCaptures(picker);
       return;
-    }
     case STAGE_CAPTURES: scoreQuiets(picker); return;
     case STAGE_QUIESCENCE_START:
       picker.stage = STAGE_QUIESCENCE_CAPTURES;

@@ -29,8 +29,9 @@ struct MoveSelector {
   SearchStackEntry* stackEntry;  // none in the quiescence search
   int stage;
   Move ttMove;
-  bool inCheck;    // the main search generates evasions
-  MoveList moves;  // raw moves of the stages, captures first
+  bool inCheck;         // the main search generates evasions
+  Move pendingRemoval;  // a table move to take out of the non-captures once they are generated
+  MoveList moves;       // raw moves of the stages, captures first
   // The scored entries, moves and scores in two arrays so that the search for
   // the best remaining score runs over packed 16-bit values.
   Move scoredMoves[MAX_MOVES];
@@ -41,8 +42,9 @@ struct MoveSelector {
   int pickedCount;  // entries 0 .. pickedCount-1 were returned, in that order
 };
 
-// The node's moves are generated, as nodeMoves does, only once the table move
-// (if any) has been returned: a cut-off by the table move needs no list.
+// The node's moves are generated, in nodeMoves's order, only once the table
+// move (if any) has been returned, and the non-captures only once the captures
+// are exhausted: a cut-off before either needs no list of them.
 void initPicker(MoveSelector& picker, const Board& board, int colour, int depth, SearchThreadData& threadData,
                 SearchStackEntry* stackEntry, Move ttMove, bool inCheck);
 // The main search's full pseudo-legal list, every capture before every non-capture.

@@ -40,11 +40,18 @@ size_t indexOf(const std::vector<std::string>& order, const std::string& move) {
 
 TEST_F(PickerFixture, TableMoveFirstAndNeverAgain) {
   const Board board = parseFen("4k3/8/2n5/3p4/4P3/2N5/8/4K3 w - -");
-  const Move tt = parseMove(board, "c3d5").move;
-  const std::vector<std::string> order = pickAll(board, 5, tt);
-  EXPECT_EQ(order[0], "c3d5");
-  EXPECT_EQ(order[1], "e4d5");
-  EXPECT_EQ(std::count(order.begin(), order.end(), "c3d5"), 1);
+  MoveList all;
+  nodeMoves(board, all, WHITE, false);
+  // A capture and a non-capture as the table move: each comes first, once,
+  // and every other move of the node still comes once.
+  for (const char* tt : {"c3d5", "c3b5"}) {
+    const std::vector<std::string> order = pickAll(board, 5, parseMove(board, tt).move);
+    EXPECT_EQ(order[0], tt);
+    EXPECT_EQ(std::count(order.begin(), order.end(), tt), 1) << tt;
+    EXPECT_EQ(order.size(), size_t(all.count)) << tt;
+    for (const Move m : all) EXPECT_EQ(std::count(order.begin(), order.end(), moveToText(m)), 1) << tt;
+  }
+  EXPECT_EQ(pickAll(board, 5, parseMove(board, "c3d5").move)[1], "e4d5");
 }
 
 TEST_F(PickerFixture, LosingCapturesComeAfterEveryQuietMove) {
