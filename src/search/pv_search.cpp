@@ -4,6 +4,7 @@
 // pruning tried before any move; the move loop prunes, extends and reduces
 // moves and stores the node's result.
 #include <algorithm>
+#include <cstdint>
 
 #include "board/attacks.h"
 #include "board/bitops.h"
@@ -226,15 +227,23 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       lateMove = true;
     }
 
+    // A threshold this move's exchange is known to reach, and with it every
+    // lower one; an exchange test it already answers is not run again.
+    int passedThreshold = INT32_MIN;
     if (prunable) {
       const int piece = pieceTypeOn(board, side, moveFrom(m));
       const int to = moveTo(m);
       if (predicted <= 2 && stackEntry->counterMoveTable && stackEntry->followUpTable &&
           (*stackEntry->counterMoveTable)[piece][to] < 0 && (*stackEntry->followUpTable)[piece][to] < 0)
         continue;
-      if (predicted <= 6 && !seeAtLeast(board, side, m, -24 * predicted * predicted)) continue;
+      if (predicted <= 6) {
+        if (!seeAtLeast(board, side, m, -24 * predicted * predicted)) continue;
+        passedThreshold = -24 * predicted * predicted;
+      }
     }
-    if (!pvNode && depth <= 5 && bestScore >= -32499 && !seeAtLeast(board, side, m, -100 * depth)) continue;
+    if (!pvNode && depth <= 5 && bestScore >= -32499 && -100 * depth > passedThreshold &&
+        !seeAtLeast(board, side, m, -100 * depth))
+      continue;
 
     // Pruning is behind us: start loading the child's table entry.
     ttPrefetch(keyAfterMove(board, m));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
+#include "movegen/movegen.h"
 #include "movegen/see.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -43,6 +45,31 @@ TEST(See, KingMoveOntoAnAttackedSquareNeverPasses) {
   const Board board = parseFen("4k3/8/8/8/8/3r4/8/4K3 w - -");
   EXPECT_FALSE(seeAtLeast(board, WHITE, parseMove(board, "e1d1").move, 0));
   EXPECT_TRUE(seeAtLeast(board, WHITE, parseMove(board, "e1f1").move, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// An exchange that wins at least t also wins at least anything below t; the
+// search relies on this to skip tests that an earlier one already answers.
+TEST(See, OutcomeIsMonotoneInTheThreshold) {
+  int checked = 0;
+  for (const std::string& line : readDataLines("perft.epd")) {
+    const Board board = parseFen(line.substr(0, line.find(" ;")));
+    MoveList moves;
+    allMoves(board, moves, board.sideToMove);
+    for (const Move m : moves) {
+      bool previous = true;
+      for (int threshold = -2000; threshold <= 2000; threshold += 25) {
+        const bool passes = seeAtLeast(board, board.sideToMove, m, threshold);
+        ASSERT_TRUE(previous || !passes) << line << " " << moveToText(m) << " " << threshold;
+        previous = passes;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 }  // namespace
