@@ -228,8 +228,9 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     }
 
     // A threshold this move's exchange is known to reach, and with it every
-    // lower one; an exchange test it already answers is not run again.
-    int passedThreshold = INT32_MIN;
+    // lower one; an exchange test it already answers is not run again. The
+    // picker returns a capture in its capture stage only once it has passed 0.
+    int passedThreshold = picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
     if (prunable) {
       const int piece = pieceTypeOn(board, side, moveFrom(m));
       const int to = moveTo(m);
@@ -281,7 +282,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     }
 
     const bool check = quietMove ? quietCheck : checks(m);
-    int extension = check && !lateMove && seeAtLeast(board, side, m, 0) ? 1 : 0;
+    int extension = check && !lateMove && (passedThreshold >= 0 || seeAtLeast(board, side, m, 0)) ? 1 : 0;
 
     pushHistoryKey(td, board.zobristKey);
 
