@@ -4,6 +4,7 @@
 
 #include "board/attacks.h"
 #include "board/bitops.h"
+#include "movegen/checks.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/tt.h"
@@ -141,18 +142,10 @@ void quiescencePromotions(MoveSelector& picker) {
 }
 
 // Moves of one piece that check directly, or every move when lifting the piece
-// uncovers a check by a slider behind it.
+// uncovers a check by a slider behind it (queens: direct checks only).
 template <int TYPE>
-void pieceChecks(const Board& board, MoveList& list, int colour, Bitboard pieces) {
-  const int king = board.kingSquare[colour ^ 1];
+void pieceChecks(const Board& board, MoveList& list, const CheckInfo& info, Bitboard pieces) {
   const Bitboard all = allPieces(board);
-  const Bitboard* own = board.pieces[colour];
-  const Bitboard diagonal = own[BISHOP] | own[QUEEN], straight = own[ROOK] | own[QUEEN];
-  Bitboard direct;
-  if (TYPE == KNIGHT) direct = knightAttacks[king];
-  else if (TYPE == BISHOP) direct = bishopAttacks(king, all);
-  else if (TYPE == ROOK) direct = rookAttacks(king, all);
-  else direct = queenAttacks(king, all);
   while (pieces) {
     const int from = popLowest(pieces);
     Bitboard targets;
@@ -161,13 +154,7 @@ void pieceChecks(const Board& board, MoveList& list, int colour, Bitboard pieces
     else if (TYPE == ROOK) targets = rookAttacks(from, all);
     else targets = queenAttacks(from, all);
     targets &= ~all;
-    bool discovered = false;
-    if (TYPE != QUEEN) {
-      const Bitboard lifted = all ^ squareBit(from);
-      discovered = (bishopAttacks(king, lifted) & diagonal & ~squareBit(from)) ||
-                   (rookAttacks(king, lifted) & straight & ~squareBit(from));
-    }
-    if (!discovered) targets &= direct;
+    if (TYPE == QUEEN || !(info.discoverers & squareBit(from))) targets &= info.checkSquares[TYPE];
     while (targets) list.push(makeMoveCode(from, popLowest(targets), KIND_QUIET));
   }
 }
@@ -191,12 +178,15 @@ void quietChecks(const Board& board, MoveList& list, int colour) {
     const int to = popLowest(doubleChecks);
     list.push(makeMoveCode(to - 2 * delta, to, KIND_DOUBLE_PUSH));
   }
-  const Bitboard kingColour = (LIGHT_SQUARES & squareBit(king)) ? LIGHT_SQUARES : DARK_SQUARES;
   const Bitboard* own = board.pieces[colour];
-  pieceChecks<KNIGHT>(board, list, colour, own[KNIGHT] & kingColour);
-  pieceChecks<BISHOP>(board, list, colour, own[BISHOP] & kingColour);
-  pieceChecks<ROOK>(board, list, colour, own[ROOK]);
-  pieceChecks<QUEEN>(board, list, colour, own[QUEEN]);
+  if (!(own[KNIGHT] | own[BISHOP] | own[ROOK] | own[QUEEN])) return;
+  CheckInfo info;
+  initCheckInfo(info, board);
+  const Bitboard kingColour = (LIGHT_SQUARES & squareBit(king)) ? LIGHT_SQUARES : DARK_SQUARES;
+  pieceChecks<KNIGHT>(board, list, info, own[KNIGHT] & kingColour);
+  pieceChecks<BISHOP>(board, list, info, own[BISHOP] & kingColour);
+  pieceChecks<ROOK>(board, list, info, own[ROOK]);
+  pieceChecks<QUEEN>(board, list, info, own[QUEEN]);
 }
 
 void nodeMoves(const Board& board, MoveList& moves, int colour, bool inCheck) {

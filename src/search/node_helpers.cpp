@@ -1,6 +1,4 @@
-// Small tests shared by the main, quiescence and root searches.
-#include "board/attacks.h"
-#include "board/bitops.h"
+// The repetition test shared by the main, quiescence and root searches.
 #include "search/search.h"
 
 bool isRepetition(const SearchThreadData& td, const Board& board) {
@@ -16,75 +14,4 @@ bool isRepetition(const SearchThreadData& td, const Board& board) {
   for (int j = i - 1; j >= oldest; --j)
     if (td.historyKeys[j] == key) return true;  // a third occurrence within the game
   return false;
-}
-
-bool givesCheck(const Board& board, Move move) {
-  const int colour = board.sideToMove;
-  const int king = board.kingSquare[colour ^ 1];
-  const int from = moveFrom(move), to = moveTo(move);
-  const Bitboard all = allPieces(board);
-  const Bitboard withoutOrigin = all ^ squareBit(from);
-
-  if (isCastling(move)) {
-    const int rookTo = to == 6 ? 5 : to == 2 ? 3 : to == 62 ? 61 : 59;
-    return (rookAttacks(king, withoutOrigin) & squareBit(rookTo)) != 0;
-  }
-
-  const int type = isPromotion(move) ? promotedType(move) : pieceTypeOn(board, colour, from);
-  Bitboard checkSquares = 0;
-  switch (type) {
-    case PAWN: checkSquares = pawnAttackOrigins(colour, king); break;
-    case KNIGHT: checkSquares = knightAttacks[king]; break;
-    case BISHOP: checkSquares = bishopAttacks(king, withoutOrigin); break;
-    case ROOK: checkSquares = rookAttacks(king, withoutOrigin); break;
-    case QUEEN: checkSquares = queenAttacks(king, withoutOrigin); break;
-    default: break;
-  }
-  if (checkSquares & squareBit(to)) return true;
-
-  Bitboard occupied = withoutOrigin | squareBit(to);
-  if (isEnPassant(move)) occupied ^= squareBit(board.epFile + 24 + 8 * (colour ^ 1));
-  const Bitboard* own = board.pieces[colour];
-  const Bitboard others = ~squareBit(from);
-  return ((own[BISHOP] | own[QUEEN]) & others & bishopAttacks(king, occupied)) ||
-         ((own[ROOK] | own[QUEEN]) & others & rookAttacks(king, occupied));
-}
-
-void initCheckInfo(CheckInfo& info, const Board& board) {
-  const int colour = board.sideToMove;
-  const int king = board.kingSquare[colour ^ 1];
-  const Bitboard all = allPieces(board);
-  const Bitboard diagonalRays = bishopAttacks(king, all), straightRays = rookAttacks(king, all);
-  info.checkSquares[PAWN] = pawnAttackOrigins(colour, king);
-  info.checkSquares[KNIGHT] = knightAttacks[king];
-  info.checkSquares[BISHOP] = diagonalRays;
-  info.checkSquares[ROOK] = straightRays;
-  info.checkSquares[QUEEN] = diagonalRays | straightRays;
-  info.checkSquares[KING] = 0;
-
-  // Own sliders on a line with the king that only one own piece blocks.
-  const Bitboard* own = board.pieces[colour];
-  Bitboard snipers = (bishopAttacks(king, 0) & (own[BISHOP] | own[QUEEN])) |
-                     (rookAttacks(king, 0) & (own[ROOK] | own[QUEEN]));
-  info.discoverers = 0;
-  while (snipers) {
-    const int sniper = popLowest(snipers);
-    const Bitboard ends = squareBit(king) | squareBit(sniper);
-    const Bitboard between = (bishopAttacks(king, 0) & squareBit(sniper))
-                                 ? bishopAttacks(king, ends) & bishopAttacks(sniper, ends)
-                                 : rookAttacks(king, ends) & rookAttacks(sniper, ends);
-    const Bitboard blockers = between & all;
-    if (blockers && !(blockers & (blockers - 1)) && (blockers & board.occupancy[colour])) info.discoverers |= blockers;
-  }
-}
-
-bool givesCheck(const Board& board, const CheckInfo& info, Move move) {
-  // Castling, en passant and promotions change more than one piece's square.
-  if (isCastling(move) || isEnPassant(move) || isPromotion(move)) return givesCheck(board, move);
-  const int from = moveFrom(move), to = moveTo(move);
-  // A slider cannot stand between the king and a check square on its own
-  // line: it would attack the king already. So the full occupancy serves.
-  if (info.checkSquares[pieceTypeOn(board, board.sideToMove, from)] & squareBit(to)) return true;
-  // Only lifting a lone blocker can uncover a check.
-  return (info.discoverers & squareBit(from)) && givesCheck(board, move);
 }

@@ -9,6 +9,7 @@
 #include "board/attacks.h"
 #include "board/bitops.h"
 #include "eval/evaluate.h"
+#include "movegen/checks.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/move_picker.h"

@@ -55,19 +55,6 @@ int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int t
 
 // Whether the game history or the search path makes the node a draw by repetition.
 bool isRepetition(const SearchThreadData& td, const Board& board);
-// Whether move, made by the side to move, checks the enemy king.
-bool givesCheck(const Board& board, Move move);
-
-// What a node's check tests share: the squares from which each piece type
-// would attack the enemy king, and the side to move's pieces that alone stand
-// between the enemy king and one of its own sliders.
-struct CheckInfo {
-  Bitboard checkSquares[6];
-  Bitboard discoverers;
-};
-void initCheckInfo(CheckInfo& info, const Board& board);
-// givesCheck's answer, cheaper for the many ordinary moves of one node.
-bool givesCheck(const Board& board, const CheckInfo& info, Move move);
 
 void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex,
                 int& bestScore, int startIndex, int threadId, PrincipalVariation& pv);

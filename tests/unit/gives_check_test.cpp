@@ -2,8 +2,8 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "movegen/checks.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
 #include "support/test_support.h"
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include "board/fen.h"
 #include "movegen/movegen.h"
+#include "board/attacks.h"
 #include "search/move_picker.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -96,6 +98,52 @@ TEST(QuietChecks, DirectAndDiscoveredChecks) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "d1d8"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "d1h1"), texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "d1d2"), texts.end());
+}
+
+// The quiet checks by the rule itself: pawn pushes and piece moves after which
+// the moved piece attacks the king; every move of a knight, bishop or rook
+// whose departure uncovers a check by another own slider; knights and bishops
+// only from squares of the king's colour.
+std::vector<Move> quietChecksByRule(const Board& board) {
+  const int us = board.sideToMove, king = board.kingSquare[us ^ 1];
+  const Bitboard kingColour = (LIGHT_SQUARES & squareBit(king)) ? LIGHT_SQUARES : DARK_SQUARES;
+  MoveList quiets;
+  quietMoves(board, quiets, us);
+  std::vector<Move> result;
+  for (const Move m : quiets) {
+    const int from = moveFrom(m), to = moveTo(m), type = pieceTypeOn(board, us, from);
+    if (type == KING || isCastling(m) || isPromotion(m)) continue;
+    if ((type == KNIGHT || type == BISHOP) && !(kingColour & squareBit(from))) continue;
+    Board child = board;
+    makeMove(child, m, us);
+    const Bitboard checkers = attackersTo(child, us, king);
+    Board lifted = board;
+    lifted.occupancy[us] ^= squareBit(from);
+    lifted.pieces[us][type] ^= squareBit(from);
+    const bool uncovers = type != PAWN && type != QUEEN && attackersTo(lifted, us, king) != 0;
+    if ((checkers & squareBit(to)) || uncovers) result.push_back(m);
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+void compareQuietChecks(const Board& board, int depth) {
+  MoveList checks;
+  quietChecks(board, checks, board.sideToMove);
+  std::vector<Move> produced(checks.begin(), checks.end());
+  std::sort(produced.begin(), produced.end());
+  ASSERT_EQ(produced, quietChecksByRule(board));
+  if (depth == 0) return;
+  for (const Move m : legalMoves(board, board.sideToMove)) {
+    Board child = board;
+    makeMove(child, m, board.sideToMove);
+    if (!inCheck(child, child.sideToMove)) compareQuietChecks(child, depth - 1);
+  }
+}
+
+TEST(QuietChecks, MatchTheRuleOverManyPositions) {
+  for (const std::string& line : readDataLines("perft.epd"))
+    compareQuietChecks(parseFen(line.substr(0, line.find(" ;"))), 1);
 }
 
 TEST(History, RewardsAndPenaltiesStayBounded) {
