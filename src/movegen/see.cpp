@@ -43,9 +43,12 @@ bool seeAtLeast(const Board& board, int colour, Move move, int threshold) {
     while (!(own & board.pieces[side][type])) ++type;
     const int square = lowestSquare(own & board.pieces[side][type]);
 
+    // Only a piece on a line through the square can uncover a slider behind
+    // it: pawns and bishops stand on diagonals, rooks on ranks and files.
     occupied ^= squareBit(square);
-    attackers = (attackers & ~squareBit(square)) |
-                (occupied & ((diagonal & bishopAttacks(to, occupied)) | (straight & rookAttacks(to, occupied))));
+    attackers &= ~squareBit(square);
+    if (type == PAWN || type == BISHOP || type >= QUEEN) attackers |= occupied & diagonal & bishopAttacks(to, occupied);
+    if (type >= ROOK) attackers |= occupied & straight & rookAttacks(to, occupied);
     balance = -balance - 1 - EXCHANGE_VALUE[type];
     if (balance >= 0) {
       if (type == KING && (attackers & board.occupancy[side ^ 1])) return side != colour;
