@@ -61,7 +61,7 @@ void initCheckInfo(CheckInfo& info, const Board& board) {
                                  ? bishopAttacks(king, ends) & bishopAttacks(sniper, ends)
                                  : rookAttacks(king, ends) & rookAttacks(sniper, ends);
     const Bitboard blockers = between & all;
-    if (blockers && !(blockers & (blockers - 1)) && (blockers & board.occupancy[colour])) info.discoverers |= blockers;
+    if (blockers && !moreThanOne(blockers) && (blockers & board.occupancy[colour])) info.discoverers |= blockers;
   }
 }
 
