@@ -269,13 +269,14 @@ namespace {
 // its inverted position below it, so the largest key is the highest score
 // nearest the front.
 inline int bestEntry(const int16_t* values, int begin, int end) {
-  static_assert(MAX_MOVES <= 256, "positions must fit in the key's low byte");
   int32_t best = INT32_MIN;
   for (int i = begin; i < end; ++i) {
-    const int32_t key = int32_t(values[i]) * 256 + (255 - i);
+    // The score's bits above, the inverted position below: no arithmetic,
+    // only an interleave.
+    const int32_t key = int32_t((uint32_t(uint16_t(values[i])) << 16) | uint32_t(0xFFFF - i));
     best = key > best ? key : best;
   }
-  return 255 - (best & 255);
+  return 0xFFFF - (best & 0xFFFF);
 }
 
 inline void swapEntries(MoveSelector& picker, int a, int b) {
