@@ -15,19 +15,22 @@ inline void addMoves(MoveList& list, int from, Bitboard destinations, int kind) 
   while (destinations) list.push(makeMoveCode(from, popLowest(destinations), kind));
 }
 
-// Captures onto destinations, origin = destination - delta; promotions first.
-inline void addPawnCaptures(MoveList& list, Bitboard destinations, int delta, Bitboard lastRank, bool withPromotions) {
+// Pawn moves onto destinations, origin = destination - delta, captures or
+// pushes: the promotions first (when wanted; otherwise the last rank is left
+// out), then the others, each group by ascending destination.
+inline void addPawnMoves(MoveList& list, Bitboard destinations, int delta, Bitboard lastRank, bool withPromotions,
+                         bool captures) {
   if (withPromotions) {
     Bitboard promotions = destinations & lastRank;
     while (promotions) {
       const int to = popLowest(promotions);
-      addPromotions(list, to - delta, to, KIND_CAPTURE_PROMOTION);
+      addPromotions(list, to - delta, to, captures ? KIND_CAPTURE_PROMOTION : KIND_PROMOTION);
     }
   }
   Bitboard plain = destinations & ~lastRank;
   while (plain) {
     const int to = popLowest(plain);
-    list.push(makeMoveCode(to - delta, to, KIND_CAPTURE));
+    list.push(makeMoveCode(to - delta, to, captures ? KIND_CAPTURE : KIND_QUIET));
   }
 }
 
@@ -71,11 +74,11 @@ void kingCaptures(const Board& board, MoveList& list, int colour) {
 void pawnCaptures(const Board& board, MoveList& list, int colour, Bitboard targets, bool withPromotions) {
   const Bitboard pawns = board.pieces[colour][PAWN];
   if (colour == WHITE) {
-    addPawnCaptures(list, ((pawns << 7) & NOT_FILE_H) & targets, 7, RANK_8, withPromotions);
-    addPawnCaptures(list, ((pawns << 9) & NOT_FILE_A) & targets, 9, RANK_8, withPromotions);
+    addPawnMoves(list, ((pawns << 7) & NOT_FILE_H) & targets, 7, RANK_8, withPromotions, true);
+    addPawnMoves(list, ((pawns << 9) & NOT_FILE_A) & targets, 9, RANK_8, withPromotions, true);
   } else {
-    addPawnCaptures(list, ((pawns >> 9) & NOT_FILE_H) & targets, -9, RANK_1, withPromotions);
-    addPawnCaptures(list, ((pawns >> 7) & NOT_FILE_A) & targets, -7, RANK_1, withPromotions);
+    addPawnMoves(list, ((pawns >> 9) & NOT_FILE_H) & targets, -9, RANK_1, withPromotions, true);
+    addPawnMoves(list, ((pawns >> 7) & NOT_FILE_A) & targets, -7, RANK_1, withPromotions, true);
   }
   if (board.epFile != 8) {
     const int m = board.epFile + 24 + 8 * (colour ^ 1);
@@ -96,16 +99,7 @@ void pawnPushes(const Board& board, MoveList& list, int colour) {
   const int delta = colour == WHITE ? 8 : -8;
   const Bitboard single = (colour == WHITE ? pawns << 8 : pawns >> 8) & empty;
 
-  Bitboard promotions = single & lastRank;
-  while (promotions) {
-    const int to = popLowest(promotions);
-    addPromotions(list, to - delta, to, KIND_PROMOTION);
-  }
-  Bitboard pushes = single & ~lastRank;
-  while (pushes) {
-    const int to = popLowest(pushes);
-    list.push(makeMoveCode(to - delta, to, KIND_QUIET));
-  }
+  addPawnMoves(list, single, delta, lastRank, true, false);
   Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL
                                      : (single >> 8) & empty & 0xFF00000000ULL;
   while (doubles) {

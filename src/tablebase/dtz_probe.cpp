@@ -154,32 +154,28 @@ int probeDtz(const Board& board, int& success) {
   if (success != -1) return wdl > 0 ? dtzOfWdl(wdl) + value : dtzOfWdl(wdl) - value;
 
   // The file stores the other side to move: one ply of search over the
-  // moves that do not zero.
+  // moves that do not zero. A win takes the shortest winning reply, anything
+  // else the longest resistance.
+  if (wdl < 0) quietMoves(board, quiet, us);
   success = 1;
-  if (wdl > 0) {
-    int best = INT_MAX;
-    for (const Move m : quiet) {
-      if (isCapture(m) || pieceTypeOn(board, us, moveFrom(m)) == PAWN) continue;
-      Board child = board;
-      if (!tryMove(child, m, us)) continue;
-      const int d = probeDtz(child, success);
-      if (success == 0) return 0;
-      if (d < 0) best = std::min(best, 1 - d);
-    }
-    // A win with no winning reply to read means the DTZ and WDL tables
-    // disagree: no distance can be given.
-    if (best == INT_MAX) success = 0;
-    return best == INT_MAX ? 0 : best;
-  }
-  int best = dtzOfWdl(wdl);
-  quietMoves(board, quiet, us);
+  int best = wdl > 0 ? INT_MAX : dtzOfWdl(wdl);
   for (const Move m : quiet) {
     if (isCapture(m) || pieceTypeOn(board, us, moveFrom(m)) == PAWN) continue;
     Board child = board;
     if (!tryMove(child, m, us)) continue;
     const int d = probeDtz(child, success);
     if (success == 0) return 0;
-    if (-d <= best) best = -d - 1;
+    if (wdl > 0) {
+      if (d < 0) best = std::min(best, 1 - d);
+    } else if (-d <= best) {
+      best = -d - 1;
+    }
+  }
+  // A win with no winning reply to read means the DTZ and WDL tables
+  // disagree: no distance can be given.
+  if (best == INT_MAX) {
+    success = 0;
+    return 0;
   }
   return best;
 }

@@ -76,6 +76,21 @@ void pawnTableGroups(TableSection& section, int side, int pieceCount, int leadin
   groupRuns(section, side, leadingPawns + otherPawns, pieceCount);
 }
 
+namespace {
+
+// Gives the group of identical pieces that starts at norm[i] the factor f and
+// the choices of its squares among the free ones; false when no group is left.
+inline bool placeNextGroup(const uint8_t* norm, uint64_t* factor, int pieceCount, int& i, int& free, uint64_t& f) {
+  if (i >= pieceCount || norm[i] == 0) return false;
+  factor[i] = f;
+  f *= choose(free, norm[i]);
+  free -= norm[i];
+  i += norm[i];
+  return true;
+}
+
+}  // namespace
+
 uint64_t pieceTableFactors(TableSection& section, int side, int pieceCount, int order, int encodingKind) {
   const uint8_t* norm = section.norm[side];
   uint64_t* factor = section.factor[side];
@@ -87,12 +102,8 @@ uint64_t pieceTableFactors(TableSection& section, int side, int pieceCount, int 
       factor[0] = f;
       f *= leadingGroupSize[encodingKind];
       leadingPlaced = true;
-    } else {
-      if (i >= pieceCount || norm[i] == 0) return 0;
-      factor[i] = f;
-      f *= choose(free, norm[i]);
-      free -= norm[i];
-      i += norm[i];
+    } else if (!placeNextGroup(norm, factor, pieceCount, i, free, f)) {
+      return 0;
     }
   }
   return leadingPlaced ? f : 0;
@@ -117,12 +128,8 @@ uint64_t pawnTableFactors(TableSection& section, int side, int pieceCount, int o
       factor[norm[0]] = f;
       f *= choose(48 - norm[0], norm[norm[0]]);
       secondPlaced = true;
-    } else {
-      if (i >= pieceCount || norm[i] == 0) return 0;
-      factor[i] = f;
-      f *= choose(free, norm[i]);
-      free -= norm[i];
-      i += norm[i];
+    } else if (!placeNextGroup(norm, factor, pieceCount, i, free, f)) {
+      return 0;
     }
   }
   return leadingPlaced && secondPlaced ? f : 0;
