@@ -7,7 +7,6 @@
 #include "movegen/checks.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -100,10 +99,8 @@ void quiescenceCaptures(MoveSelector& picker) {
   kingCaptures(board, moves, colour);
   pawnCaptures(board, moves, colour, board.occupancy[colour ^ 1], false);
   pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1]);
-  for (const Move move : moves) {
-    ttPrefetch(keyAfterMove(board, move));
+  for (const Move move : moves)
     append(picker, move, victimValueOf(board, colour, move) + attackerRank[pieceTypeOn(board, colour, moveFrom(move))]);
-  }
   picker.stageEnd = picker.scoredCount;
 }
 
