@@ -130,17 +130,24 @@ TEST(EvalFramework, TracedAndUntracedAgree) {
   EXPECT_GT(checked, 300);
 }
 
+// The breakdown at the usual percentages and at the given ones; the workspace
+// is left as the usual evaluation filled it.
+void traceWithScales(EvalWorkspace& ws, const Board& board, EvalTrace& full, EvalTrace& scaled, int material,
+                     int kingSafetyPercent) {
+  bool settled;
+  {
+    ScaleSettings changed(material, kingSafetyPercent);
+    evaluateRecorded(ws, board, scaled, settled);
+  }
+  evaluateRecorded(ws, board, full, settled);
+}
+
 TEST(EvalFramework, ScaleMaterialZeroRemovesMaterialAndImbalance) {
   int endgameFree = 0;
   for (const Board& board : evaluatedPositions()) {
     EvalWorkspace ws;
     EvalTrace full, scaled;
-    bool settled;
-    evaluateRecorded(ws, board, full, settled);
-    {
-      ScaleSettings zero(0, 100);
-      evaluateRecorded(ws, board, scaled, settled);
-    }
+    traceWithScales(ws, board, full, scaled, 0, 100);
     const std::string fen = boardToFen(board);
     EXPECT_EQ(scaled.materialMg, 0) << fen;
     EXPECT_EQ(scaled.materialEg, 0) << fen;
@@ -164,12 +171,7 @@ TEST(EvalFramework, ScaleKingSafetyZeroRemovesKingSafety) {
   for (const Board& board : evaluatedPositions()) {
     EvalWorkspace ws;
     EvalTrace full, scaled;
-    bool settled;
-    evaluateRecorded(ws, board, full, settled);
-    {
-      ScaleSettings zero(100, 0);
-      evaluateRecorded(ws, board, scaled, settled);
-    }
+    traceWithScales(ws, board, full, scaled, 100, 0);
     const std::string fen = boardToFen(board);
     EXPECT_EQ(scaled.kingSafety[WHITE], 0) << fen;
     EXPECT_EQ(scaled.kingSafety[BLACK], 0) << fen;
