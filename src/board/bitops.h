@@ -1,9 +1,13 @@
-// Bit counting and scanning: the only place that knows which instruction set
-// the program is built for. The AVX2 program gets POPCNT, TZCNT and BLSR from
+// Bit counting and scanning, and the vector search for a list's best score:
+// the only place that knows which instruction set the program is built for. The AVX2 program gets POPCNT, TZCNT and BLSR from
 // the compiler flags; the generic one uses the portable forms below.
 #pragma once
 
 #include <cstdint>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 #include "board/types.h"
 
@@ -57,5 +61,56 @@ inline void prefetchAddress(const void* address) {
   __builtin_prefetch(address);
 #else
   (void)address;
+#endif
+}
+
+// firstHighestIndex may read this many entries past the last one it counts.
+constexpr int HIGHEST_ENTRY_OVERREAD = 15;
+
+// Position of the first of the highest values among values[0 .. count-1];
+// count must be at least 1.
+//
+// With SSE4.1, eight entries at a time go through PHMINPOSUW, which yields
+// the lowest unsigned value of its eight lanes and the first lane holding it:
+// flipping all bits but the sign turns the highest signed value into the
+// lowest unsigned one. Lanes at or past count are raised to the top so that
+// they never win, but they are read: the array must extend
+// HIGHEST_ENTRY_OVERREAD entries beyond count. The first sixteen entries take
+// no loop, as most lists are no longer.
+inline int firstHighestIndex(const int16_t* values, int count) {
+#if defined(__SSE4_1__)
+  const __m128i flip = _mm_set1_epi16(0x7FFF);
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  // The lowest flipped value of the eight entries from base below, its lane above.
+  auto block = [&](int base) {
+    __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + base)), flip);
+    v = _mm_or_si128(v, _mm_cmpgt_epi16(lanes, _mm_set1_epi16(int16_t(count - base - 1))));
+    return unsigned(_mm_cvtsi128_si32(_mm_minpos_epu16(v)));
+  };
+  const unsigned first = block(0), second = block(8);
+  unsigned bestKey = first & 0xFFFF;
+  int bestIndex = int(first >> 16);
+  if ((second & 0xFFFF) < bestKey) {
+    bestKey = second & 0xFFFF;
+    bestIndex = 8 + int(second >> 16);
+  }
+  for (int base = 16; base < count; base += 8) {
+    const unsigned found = block(base);
+    if ((found & 0xFFFF) < bestKey) {
+      bestKey = found & 0xFFFF;
+      bestIndex = base + int(found >> 16);
+    }
+  }
+  return bestIndex;
+#else
+  // One pass the compiler turns into vector code: each value is widened with
+  // its inverted position below it, so the largest key is the highest value
+  // nearest the front.
+  int32_t best = INT32_MIN;
+  for (int i = 0; i < count; ++i) {
+    const int32_t key = int32_t((uint32_t(uint16_t(values[i])) << 16) | uint32_t(0xFFFF - i));
+    best = key > best ? key : best;
+  }
+  return 0xFFFF - (best & 0xFFFF);
 #endif
 }

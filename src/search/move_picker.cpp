@@ -261,19 +261,9 @@ void advanceStage(MoveSelector& picker) {
 
 namespace {
 
-// The first entry with the highest score in values[begin .. end-1], found in
-// one pass the compiler turns into vector code: each score is widened with
-// its inverted position below it, so the largest key is the highest score
-// nearest the front.
+// The first entry with the highest score in values[begin .. end-1].
 inline int bestEntry(const int16_t* values, int begin, int end) {
-  int32_t best = INT32_MIN;
-  for (int i = begin; i < end; ++i) {
-    // The score's bits above, the inverted position below: no arithmetic,
-    // only an interleave.
-    const int32_t key = int32_t((uint32_t(uint16_t(values[i])) << 16) | uint32_t(0xFFFF - i));
-    best = key > best ? key : best;
-  }
-  return 0xFFFF - (best & 0xFFFF);
+  return begin + firstHighestIndex(values + begin, end - begin);
 }
 
 inline void swapEntries(MoveSelector& picker, int a, int b) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "board/bitops.h"
 #include "board/board.h"
 #include "search/thread_data.h"
 
@@ -33,9 +34,10 @@ struct MoveSelector {
   Move pendingRemoval;  // a table move to take out of the non-captures once they are generated
   MoveList moves;       // raw moves of the stages, captures first
   // The scored entries, moves and scores in two arrays so that the search for
-  // the best remaining score runs over packed 16-bit values.
+  // the best remaining score runs over packed 16-bit values; that search reads
+  // a little past the last entry.
   Move scoredMoves[MAX_MOVES];
-  int16_t scoredValues[MAX_MOVES];
+  int16_t scoredValues[MAX_MOVES + HIGHEST_ENTRY_OVERREAD];
   int scoredCount;
   int stageEnd;
   int captureCount;

@@ -82,4 +82,27 @@ TEST(Bitops, PortableAndBuiltinFormsAgree) {
   }
 }
 
+// The first highest value wins, ties go to the front, and whatever stands past
+// the end never counts: the padding holds the highest value there is.
+TEST(Bitops, FirstHighestIndexFindsTheFrontmostMaximum) {
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return uint32_t(seed >> 33);
+  };
+  const int16_t pool[] = {-32768, -16384, -4096, -1, 0, 1, 2047, 2048, 32767};
+  for (int round = 0; round < 20000; ++round) {
+    const int count = 1 + int(next() % 60);
+    int16_t values[60 + HIGHEST_ENTRY_OVERREAD];
+    for (int16_t& v : values) v = 32767;
+    const bool narrow = round % 2 == 0;  // few distinct values, many ties
+    for (int i = 0; i < count; ++i)
+      values[i] = narrow ? pool[next() % 9] : int16_t(int(next() % 65536) - 32768);
+    int expected = 0;
+    for (int i = 1; i < count; ++i)
+      if (values[i] > values[expected]) expected = i;
+    ASSERT_EQ(firstHighestIndex(values, count), expected) << "round " << round << " count " << count;
+  }
+}
+
 }  // namespace
