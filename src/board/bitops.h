@@ -68,7 +68,7 @@ inline void prefetchAddress(const void* address) {
 constexpr int HIGHEST_ENTRY_OVERREAD = 15;
 
 // Position of the first of the highest values among values[0 .. count-1];
-// count must be at least 1.
+// count must be 1 to 256.
 //
 // With SSE4.1, eight entries at a time go through PHMINPOSUW, which yields
 // the lowest unsigned value of its eight lanes and the first lane holding it:
@@ -87,21 +87,20 @@ inline int firstHighestIndex(const int16_t* values, int count) {
     v = _mm_or_si128(v, _mm_cmpgt_epi16(lanes, _mm_set1_epi16(int16_t(count - base - 1))));
     return unsigned(_mm_cvtsi128_si32(_mm_minpos_epu16(v)));
   };
-  const unsigned first = block(0), second = block(8);
-  unsigned bestKey = first & 0xFFFF;
-  int bestIndex = int(first >> 16);
-  if ((second & 0xFFFF) < bestKey) {
-    bestKey = second & 0xFFFF;
-    bestIndex = 8 + int(second >> 16);
-  }
-  for (int base = 16; base < count; base += 8) {
+  // Each block's winner as (flipped value, position), compared as one number so
+  // that the lower position breaks a tie; the choice needs no branch.
+  auto entry = [&](int base) {
     const unsigned found = block(base);
-    if ((found & 0xFFFF) < bestKey) {
-      bestKey = found & 0xFFFF;
-      bestIndex = base + int(found >> 16);
-    }
+    return (found & 0xFFFF) << 8 | unsigned(base + int(found >> 16));
+  };
+  unsigned best = entry(0);
+  const unsigned second = entry(8);
+  best = second < best ? second : best;
+  for (int base = 16; base < count; base += 8) {
+    const unsigned next = entry(base);
+    best = next < best ? next : best;
   }
-  return bestIndex;
+  return int(best & 0xFF);
 #else
   // One pass the compiler turns into vector code: each value is widened with
   // its inverted position below it, so the largest key is the highest value

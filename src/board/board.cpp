@@ -157,7 +157,7 @@ void makeMove(Board& board, Move move, int colour) {
                         zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
   if (board.epFile != oldEpFile)
     board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + oldEpFile] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
-  if (colour == BLACK) ++board.moveNumber;
+  board.moveNumber += uint16_t(colour == BLACK);  // branch-free: the colours alternate
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
   board.sideToMove = static_cast<uint16_t>(them);
 }
