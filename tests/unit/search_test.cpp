@@ -141,4 +141,11 @@ TEST(Reductions, TableMatchesTheLogFormula) {
   EXPECT_EQ(reductionTable[0][10], 0);
 }
 
+// The move loop stops testing quiet moves one by one once one has been pruned,
+// which holds only while a reduction never shrinks as more moves are searched.
+TEST(Reductions, NeverShrinkAsMoreMovesAreSearched) {
+  for (int d = 0; d < 64; ++d)
+    for (int m = 1; m < 64; ++m) ASSERT_GE(reductionTable[d][m], reductionTable[d][m - 1]) << d << " " << m;
+}
+
 }  // namespace
