@@ -205,6 +205,7 @@ void resetPicker(MoveSelector& picker, const Board& board, int colour, int depth
   picker.ttMove = ttMove;
   picker.inCheck = inCheck;
   picker.pendingRemoval = MOVE_NONE;
+  picker.passQuietsWithoutCheck = nullptr;
   picker.moves.count = 0;
   picker.scoredCount = picker.stageEnd = picker.captureCount = picker.pickedCount = 0;
 }
@@ -290,6 +291,9 @@ Move nextMove(MoveSelector& picker) {
     }
     swapEntries(picker, best, picker.pickedCount);
     ++picker.pickedCount;
+    if (picker.passQuietsWithoutCheck && !isCapture(move) && !isPromotion(move) && move != picker.ttMove &&
+        !givesCheck(*picker.board, *picker.passQuietsWithoutCheck, move))
+      continue;
     return move;
   }
 }

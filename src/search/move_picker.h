@@ -6,6 +6,7 @@
 
 #include "board/bitops.h"
 #include "board/board.h"
+#include "movegen/checks.h"
 #include "search/thread_data.h"
 
 enum PickerStage : int {
@@ -32,6 +33,9 @@ struct MoveSelector {
   Move ttMove;
   bool inCheck;         // the main search generates evasions
   Move pendingRemoval;  // a table move to take out of the non-captures once they are generated
+  // Once set, quiet moves that give no check are picked but not returned: the
+  // main search would prune every one of them.
+  const CheckInfo* passQuietsWithoutCheck;
   MoveList moves;       // raw moves of the stages, captures first
   // The scored entries, moves and scores in two arrays so that the search for
   // the best remaining score runs over packed 16-bit values; that search reads

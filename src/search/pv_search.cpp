@@ -209,32 +209,31 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     return givesCheck(board, checkInfo, move);
   };
 
-  // Set once a quiet move falls to futility or to the late-move count: the
-  // moves searched, alpha and the best score only grow and the reductions
-  // with them, so every later quiet move that gives no check falls too.
-  bool laterQuietsPruned = false;
-
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
     const bool quietMove = !isCapture(m) && !isPromotion(m);
     // Only quiet moves need the check test before they are made; captures and
     // promotions are never pruned as quiet moves and take it for the extension.
     const bool quietCheck = quietMove && checks(m);
-    if (laterQuietsPruned && quietMove && !quietCheck && m != ttMove) continue;
     const bool prunable = quietMove && !quietCheck && m != ttMove && bestScore >= -32499;
     const int reduction0 = reductionTable[row][std::clamp(movesSearched, 1, 63)];
     int predicted = std::max(0, depth - reduction0);
     if (!pvNode) predicted = std::max(0, predicted - (improving ? 0 : 1));
     else predicted += 1;
 
+    // Once a quiet move falls to futility or to the late-move count, so does
+    // every later quiet move that gives no check: the moves searched, alpha
+    // and the best score only grow, and the reductions with them. The picker
+    // then passes over those moves itself. The check information is ready,
+    // as the quiet move's check test has just used it.
     if (predicted <= 6 && prunable && !inCheck && alpha - 115 - 90 * predicted >= eval) {
-      laterQuietsPruned = true;
+      picker.passQuietsWithoutCheck = &checkInfo;
       continue;
     }
 
     bool lateMove = false;
     if (depth <= 12 && movesSearched > lateMoveCounts[improving][depth] + (pvNode ? depth : 0)) {
       if (prunable) {
-        laterQuietsPruned = true;
+        picker.passQuietsWithoutCheck = &checkInfo;
         continue;
       }
       lateMove = true;

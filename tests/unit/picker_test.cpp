@@ -184,4 +184,45 @@ TEST_F(PickerFixture, UpdatesRewardTheBestAndPenaliseTheMovesTriedBefore) {
   }
 }
 
+// Passing over the quiet moves that give no check must leave everything else
+// as it was: the other moves in the same order, and the same moves counted as
+// picked, in the same places, for the history updates. Equal history values
+// make many ties, which the order of the picks decides.
+TEST_F(PickerFixture, PassingOverQuietMovesWithoutCheckKeepsTheRest) {
+  std::mt19937 random(11);
+  auto compare = [&](const Board& board) {
+    const int side = board.sideToMove;
+    const bool checked = inCheck(board, side);
+    CheckInfo info;
+    initCheckInfo(info, board);
+    SearchStackEntry* entry = &td->searchStack[3];
+    MoveSelector full, passing;
+    initPicker(full, board, side, 6, *td, entry, MOVE_NONE, checked);
+    initPicker(passing, board, side, 6, *td, entry, MOVE_NONE, checked);
+    advanceStage(full);
+    advanceStage(passing);
+    passing.passQuietsWithoutCheck = &info;
+    std::vector<Move> expected, returned;
+    for (Move m = nextMove(full); m != MOVE_NONE; m = nextMove(full))
+      if (isCapture(m) || isPromotion(m) || givesCheck(board, m)) expected.push_back(m);
+    for (Move m = nextMove(passing); m != MOVE_NONE; m = nextMove(passing)) returned.push_back(m);
+    ASSERT_EQ(returned, expected) << boardToFen(board);
+    ASSERT_EQ(passing.pickedCount, full.pickedCount) << boardToFen(board);
+    for (int i = 0; i < full.pickedCount; ++i) ASSERT_EQ(passing.scoredMoves[i], full.scoredMoves[i]) << i;
+  };
+  for (const std::string& line : readDataLines("perft.epd")) {
+    const Board board = parseFen(line.substr(0, line.find(" ;")));
+    for (const Move m : legalMoves(board, board.sideToMove)) {
+      Board child = board;
+      makeMove(child, m, board.sideToMove);
+      // Half the positions with cleared history, half with a few scattered values.
+      const bool scattered = random() % 2;
+      for (auto& pieces : td->history)
+        for (auto& squares : pieces)
+          for (auto& value : squares) value = scattered ? int(random() % 5) * 100 - 200 : 0;
+      compare(child);
+    }
+  }
+}
+
 }  // namespace
