@@ -222,9 +222,10 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
 
     // Once a quiet move falls to futility or to the late-move count, so does
     // every later quiet move that gives no check: the moves searched, alpha
-    // and the best score only grow, and the reductions with them. The picker
-    // then passes over those moves itself. The check information is ready,
-    // as the quiet move's check test has just used it.
+    // and the best score can only grow, and a reduction never shrinks as the
+    // moves searched grow. The picker then passes over those moves itself,
+    // still counting them as picked. The check information is ready: this
+    // move's check test has just used it.
     if (predicted <= 6 && prunable && !inCheck && alpha - 115 - 90 * predicted >= eval) {
       picker.passQuietsWithoutCheck = &checkInfo;
       continue;
