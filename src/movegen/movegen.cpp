@@ -52,11 +52,16 @@ inline void pieceMovesOnto(const Board& board, MoveList& list, int colour, Bitbo
   }
 }
 
-inline void allPieceMovesOnto(const Board& board, MoveList& list, int colour, Bitboard targets, int kind) {
+inline void allPieceMovesOnto(const Board& board, MoveList& list, int colour, Bitboard targets, int kind,
+                              MoverRuns* runs = nullptr) {
   pieceMovesOnto<KNIGHT>(board, list, colour, targets, kind);
+  if (runs) runs->close(KNIGHT, list.count);
   pieceMovesOnto<BISHOP>(board, list, colour, targets, kind);
+  if (runs) runs->close(BISHOP, list.count);
   pieceMovesOnto<ROOK>(board, list, colour, targets, kind);
+  if (runs) runs->close(ROOK, list.count);
   pieceMovesOnto<QUEEN>(board, list, colour, targets, kind);
+  if (runs) runs->close(QUEEN, list.count);
 }
 
 inline void kingQuietMoves(const Board& board, MoveList& list, int colour) {
@@ -88,8 +93,8 @@ void pawnCaptures(const Board& board, MoveList& list, int colour, Bitboard targe
   }
 }
 
-void pieceCaptures(const Board& board, MoveList& list, int colour, Bitboard targets) {
-  allPieceMovesOnto(board, list, colour, targets, KIND_CAPTURE);
+void pieceCaptures(const Board& board, MoveList& list, int colour, Bitboard targets, MoverRuns* runs) {
+  allPieceMovesOnto(board, list, colour, targets, KIND_CAPTURE, runs);
 }
 
 void pawnPushes(const Board& board, MoveList& list, int colour) {
@@ -136,14 +141,17 @@ inline bool castlingAllowed(const Board& board, const CastlingRule& rule) {
 
 }  // namespace
 
-void quietMoves(const Board& board, MoveList& list, int colour) {
+void quietMoves(const Board& board, MoveList& list, int colour, MoverRuns* runs) {
   const Bitboard all = allPieces(board);
   // King side first, then queen side: the two rules of colour.
   for (int i = 2 * colour; i < 2 * colour + 2; ++i)
     if (castlingAllowed(board, CASTLING_RULES[i])) list.push(CASTLING_RULES[i].move);
-  allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET);
+  if (runs) runs->close(KING, list.count);
+  allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET, runs);
   pawnPushes(board, list, colour);
+  if (runs) runs->close(PAWN, list.count);
   kingQuietMoves(board, list, colour);
+  if (runs) runs->close(KING, list.count);
 }
 
 void evasions(const Board& board, MoveList& list, int colour) {

@@ -6,11 +6,27 @@
 #include "board/board.h"
 #include "board/types.h"
 
+// Which piece type makes each move of a list, told by runs in list order: the
+// moves from the previous run's end (or the first move recorded) up to
+// end - 1 are all made by pieces of type. Generators given a record append
+// their runs to it, so that a caller can score moves without looking up
+// every mover.
+struct MoverRuns {
+  struct Run {
+    int type, end;
+  };
+  Run runs[8];
+  int count = 0;
+  void close(int type, int end) { runs[count++] = {type, end}; }
+};
+
 void kingCaptures(const Board& board, MoveList& list, int colour);
 void pawnCaptures(const Board& board, MoveList& list, int colour, Bitboard targets, bool withPromotions);
-void pieceCaptures(const Board& board, MoveList& list, int colour, Bitboard targets);
+// Knights, then bishops, rooks and queens: four runs.
+void pieceCaptures(const Board& board, MoveList& list, int colour, Bitboard targets, MoverRuns* runs = nullptr);
 void pawnPushes(const Board& board, MoveList& list, int colour);
-void quietMoves(const Board& board, MoveList& list, int colour);
+// Castling, knights, bishops, rooks, queens, pawns and the king: seven runs.
+void quietMoves(const Board& board, MoveList& list, int colour, MoverRuns* runs = nullptr);
 // Only called when colour is in check.
 void evasions(const Board& board, MoveList& list, int colour);
 

@@ -20,16 +20,27 @@ inline int continuationValue(const ContinuationTable* table, int piece, int to) 
 }
 
 // Removes move from moves[first ..], the later moves moving up one place.
-// Returns whether it was there.
-inline bool removeMove(MoveList& moves, int first, Move move) {
-  if (move == MOVE_NONE) return false;
+// Returns where it was, or -1.
+inline int removeMove(MoveList& moves, int first, Move move) {
+  if (move == MOVE_NONE) return -1;
   for (int i = first; i < moves.count; ++i)
     if (moves[i] == move) {
       for (int j = i + 1; j < moves.count; ++j) moves[j - 1] = moves[j];
       --moves.count;
-      return true;
+      return i;
     }
-  return false;
+  return -1;
+}
+
+// Calls score(index, mover type) for moves[begin .. ] run by run; a move
+// removed at position removed (-1 for none) shortened the run that held it.
+template <typename Score>
+inline void forEachByMover(const MoverRuns& runs, int begin, int removed, Score score) {
+  for (int r = 0; r < runs.count; ++r) {
+    const int end = runs.runs[r].end - (removed >= 0 && runs.runs[r].end > removed);
+    for (int i = begin; i < end; ++i) score(i, runs.runs[r].type);
+    begin = end;
+  }
 }
 
 // The captures of the main search, or every evasion in check; non-captures
@@ -61,32 +72,35 @@ void scoreCaptures(MoveSelector& picker) {
 
 void scoreQuiets(MoveSelector& picker) {
   const Board& board = *picker.board;
-  if (!picker.inCheck) {
-    // The non-captures join the list only now: a cut-off among the captures
-    // never needs them. The table move leaves them as it would the whole list.
-    MoveList& moves = picker.moves;
-    const int first = moves.count;
-    quietMoves(board, moves, picker.colour);
-    removeMove(moves, first, picker.pendingRemoval);
-  }
   const SearchStackEntry* entry = picker.stackEntry;
   const Move killer = picker.threadData->killers[entry->ply][0];
   picker.stage = STAGE_QUIETS;
-  for (int i = picker.captureCount; i < picker.moves.count; ++i) {
-    const Move move = picker.moves[i];
-    int score;
+  MoveList& moves = picker.moves;
+  auto score = [&](int i, int piece) {
+    const Move move = moves[i];
+    int value;
     if (move == killer) {
-      score = 2047;
+      value = 2047;
     } else if (moveKind(move) == 11) {
-      score = 2048;
+      value = 2048;
     } else {
-      const int piece = pieceTypeOn(board, picker.colour, moveFrom(move));
       const int to = moveTo(move);
-      score = picker.threadData->history[picker.colour][piece][to] +
+      value = picker.threadData->history[picker.colour][piece][to] +
               continuationValue(entry->counterMoveTable, piece, to) +
               continuationValue(entry->followUpTable, piece, to) - 4096;
     }
-    append(picker, move, score);
+    append(picker, move, value);
+  };
+  if (!picker.inCheck) {
+    // The non-captures join the list only now: a cut-off among the captures
+    // never needs them. The table move leaves them as it would the whole list.
+    const int first = moves.count;
+    MoverRuns runs;
+    quietMoves(board, moves, picker.colour, &runs);
+    const int removed = removeMove(moves, first, picker.pendingRemoval);
+    forEachByMover(runs, first, removed, score);
+  } else {
+    for (int i = picker.captureCount; i < moves.count; ++i) score(i, pieceTypeOn(board, picker.colour, moveFrom(moves[i])));
   }
   picker.stageEnd = picker.scoredCount;
 }
@@ -96,11 +110,15 @@ void quiescenceCaptures(MoveSelector& picker) {
   const int colour = picker.colour;
   MoveList& moves = picker.moves;
   moves.clear();
+  MoverRuns runs;
   kingCaptures(board, moves, colour);
+  runs.close(KING, moves.count);
   pawnCaptures(board, moves, colour, board.occupancy[colour ^ 1], false);
-  pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1]);
-  for (const Move move : moves)
-    append(picker, move, victimValueOf(board, colour, move) + attackerRank[pieceTypeOn(board, colour, moveFrom(move))]);
+  runs.close(PAWN, moves.count);
+  pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1], &runs);
+  forEachByMover(runs, 0, -1, [&](int i, int mover) {
+    append(picker, moves[i], victimValueOf(board, colour, moves[i]) + attackerRank[mover]);
+  });
   picker.stageEnd = picker.scoredCount;
 }
 
@@ -235,7 +253,7 @@ void advanceStage(MoveSelector& picker) {
     case STAGE_TT_MOVE:
       // The table move, returned already, is not produced again.
       firstMoves(picker);
-      if (!removeMove(picker.moves, 0, picker.ttMove)) picker.pendingRemoval = picker.ttMove;
+      if (removeMove(picker.moves, 0, picker.ttMove) < 0) picker.pendingRemoval = picker.ttMove;
       scoreCaptures(picker);
       return;
     case STAGE_CAPTURES: scoreQuiets(picker); return;

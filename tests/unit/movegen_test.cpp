@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "movegen/movegen.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -140,6 +141,47 @@ TEST(MoveGen, PseudoLegalityMatchesTheGenerators) {
                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3",
                           "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"})
     checkPseudoLegality(parseFen(fen), 2);
+}
+
+// The runs name every move's mover, cover the generated moves in order and
+// leave out nothing: the picker scores by them instead of looking movers up.
+TEST(MoveGen, MoverRunsNameEveryMover) {
+  auto check = [](const Board& board) {
+    const int us = board.sideToMove;
+    for (const bool quiet : {true, false}) {
+      MoveList list, plain;
+      list.push(MOVE_NONE);  // runs count from wherever the generator starts
+      MoverRuns runs;
+      if (quiet) {
+        quietMoves(board, list, us, &runs);
+        quietMoves(board, plain, us);
+      } else {
+        pieceCaptures(board, list, us, board.occupancy[us ^ 1], &runs);
+        pieceCaptures(board, plain, us, board.occupancy[us ^ 1]);
+      }
+      ASSERT_EQ(runs.count, quiet ? 7 : 4);
+      ASSERT_EQ(runs.runs[runs.count - 1].end, list.count);
+      ASSERT_EQ(list.count, plain.count + 1);
+      int begin = 1;
+      for (int r = 0; r < runs.count; ++r) {
+        ASSERT_GE(runs.runs[r].end, begin);
+        for (int i = begin; i < runs.runs[r].end; ++i) {
+          ASSERT_EQ(list[i], plain[i - 1]);
+          ASSERT_EQ(pieceTypeOn(board, us, moveFrom(list[i])), runs.runs[r].type) << moveToText(list[i]);
+        }
+        begin = runs.runs[r].end;
+      }
+    }
+  };
+  for (const std::string& line : readDataLines("perft.epd")) {
+    const Board board = parseFen(line.substr(0, line.find(" ;")));
+    check(board);
+    for (const Move m : legalMoves(board, board.sideToMove)) {
+      Board child = board;
+      makeMove(child, m, board.sideToMove);
+      check(child);
+    }
+  }
 }
 
 }  // namespace
