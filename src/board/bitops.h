@@ -1,6 +1,7 @@
 // Bit counting and scanning, and the vector search for a list's best score:
-// the only place that knows which instruction set the program is built for. The AVX2 program gets POPCNT, TZCNT and BLSR from
-// the compiler flags; the generic one uses the portable forms below.
+// the only place that knows which instruction set the program is built for.
+// The AVX2 program gets POPCNT, TZCNT, BLSR and SSE4.1 from the compiler
+// flags; the generic one uses the portable forms below.
 #pragma once
 
 #include <cstdint>

@@ -6,11 +6,11 @@
 #include "board/board.h"
 #include "board/types.h"
 
-// Which piece type makes each move of a list, told by runs in list order: the
-// moves from the previous run's end (or the first move recorded) up to
-// end - 1 are all made by pieces of type. Generators given a record append
-// their runs to it, so that a caller can score moves without looking up
-// every mover.
+// Which piece type makes each move of a list, in runs: all moves of a run are
+// made by pieces of its type, from the previous run's end (for the first run,
+// from where the first generator given the record began) up to its own end,
+// exclusive. Generators given a record append their runs to it, so that a
+// caller can score moves without looking up every mover.
 struct MoverRuns {
   struct Run {
     int type, end;
