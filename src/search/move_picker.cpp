@@ -100,7 +100,8 @@ void scoreQuiets(MoveSelector& picker) {
     const int removed = removeMove(moves, first, picker.pendingRemoval);
     forEachByMover(runs, first, removed, score);
   } else {
-    for (int i = picker.captureCount; i < moves.count; ++i) score(i, pieceTypeOn(board, picker.colour, moveFrom(moves[i])));
+    for (int i = picker.captureCount; i < moves.count; ++i)
+      score(i, pieceTypeOn(board, picker.colour, moveFrom(moves[i])));
   }
   picker.stageEnd = picker.scoredCount;
 }
