@@ -45,7 +45,7 @@ struct MoveSelector {
   int scoredCount;
   int stageEnd;
   int captureCount;
-  int pickedCount;  // entries 0 .. pickedCount-1 were returned, in that order
+  int pickedCount;  // entries 0 .. pickedCount-1 were returned (or passed over), in that order
 };
 
 // The node's moves are generated, in nodeMoves's order, only once the table
@@ -89,9 +89,9 @@ inline int capturedType(const Board& board, int colour, Move move) {
 // The order of a capture by victim, attacker, depth and capture history; the
 // main picker and the root list each add their own offset.
 inline int captureOrder(const Board& board, const SearchThreadData& td, int colour, Move move, int depth) {
-  const int mover = pieceTypeOn(board, colour, moveFrom(move));
-  return (victimValueOf(board, colour, move) + attackerRank[mover]) * 8 / (depth + 4) +
-         td.captureHistory[colour][mover][capturedType(board, colour, move)][moveTo(move)];
+  const int mover = pieceTypeOn(board, colour, moveFrom(move)), captured = capturedType(board, colour, move);
+  return (victimValue[captured] + attackerRank[mover]) * 8 / (depth + 4) +
+         td.captureHistory[colour][mover][captured][moveTo(move)];
 }
 
 // Quiet moves of colour that check the enemy king, in generation order.

@@ -101,9 +101,6 @@ TEST(MoveGen, CheckmateAndStalemateHaveNoLegalMoves) {
   EXPECT_TRUE(legalMoves(parseFen("7k/5Q2/6K1/8/8/8/8/8 b - -"), BLACK).empty());
 }
 
-}  // namespace
-
-namespace {
 
 // Every one of the 65,536 move codes: produced by the generator exactly when
 // isPseudoLegal says so, over the positions of a few small trees.
