@@ -87,7 +87,7 @@ inline void addPiece(Board& board, int colour, int type, int square) {
 void makeMove(Board& board, Move move, int colour) {
   const int from = moveFrom(move), to = moveTo(move), kind = moveKind(move);
   const int them = colour ^ 1;
-  const int type = pieceTypeOn(board, colour, from);
+  const int type = occupiedPieceType(board, colour, from);
 
   const uint8_t oldRights = board.castlingRights;
   const uint16_t oldEpFile = board.epFile;
@@ -95,7 +95,7 @@ void makeMove(Board& board, Move move, int colour) {
   bool recheckRooks = false;
   if (kind >= KIND_PROMOTION) {
     if (kind >= KIND_CAPTURE_PROMOTION) {
-      removePiece(board, them, pieceTypeOn(board, them, to), to);
+      removePiece(board, them, occupiedPieceType(board, them, to), to);
       recheckRooks = true;
     }
     removePiece(board, colour, PAWN, from);
@@ -129,7 +129,7 @@ void makeMove(Board& board, Move move, int colour) {
     board.epFile = 8;
     recheckRooks = true;
   } else {  // plain capture
-    removePiece(board, them, pieceTypeOn(board, them, to), to);
+    removePiece(board, them, occupiedPieceType(board, them, to), to);
     movePiece(board, colour, type, from, to);
     board.fiftyMoveCounter = 0;
     board.epFile = 8;

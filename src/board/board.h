@@ -50,12 +50,21 @@ inline int pieceTypeOn(const Board& board, int colour, int square) {
   return (board.occupancy[colour] >> square) & 1 ? type : -1;
 }
 
+// pieceTypeOn for a square known to hold one of colour's pieces, such as the
+// origin of a generated move: the occupancy test is left out. An empty square
+// reads as a pawn.
+inline int occupiedPieceType(const Board& board, int colour, int square) {
+  const Bitboard* p = board.pieces[colour];
+  return int(((p[KNIGHT] | p[ROOK] | p[KING]) >> square) & 1) | int(((p[BISHOP] | p[ROOK]) >> square) & 1) << 1 |
+         int(((p[QUEEN] | p[KING]) >> square) & 1) << 2;
+}
+
 // The key the position will have after move, as far as a cheap reckoning
 // goes: castling-right changes are left out. Good for prefetching the table
 // entry of the child before the move is made; never for identifying it.
-inline uint64_t keyAfterMove(const Board& board, Move move) {
+// type is the mover's type as pieceTypeOn gives it.
+inline uint64_t keyAfterMove(const Board& board, Move move, int type) {
   const int colour = board.sideToMove, from = move & 63, to = (move >> 6) & 63, kind = move >> 12;
-  const int type = pieceTypeOn(board, colour, from);
   const int newType = kind >= 8 ? (kind & 3) + 1 : type;
   uint64_t key = board.zobristKey ^ zobristKeys[ZOBRIST_SIDE_INDEX] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^
                  zobristKeys[ZOBRIST_EP_INDEX + (kind == 1 ? (from & 7) : 8)];
@@ -73,6 +82,10 @@ inline uint64_t keyAfterMove(const Board& board, Move move) {
     if (captured >= 0) key ^= pieceKey(them * 6 + captured, square);
   }
   return key;
+}
+
+inline uint64_t keyAfterMove(const Board& board, Move move) {
+  return keyAfterMove(board, move, pieceTypeOn(board, board.sideToMove, move & 63));
 }
 
 // Piece codes (colour * 6 + type) per square, -1 for an empty square.

@@ -71,7 +71,7 @@ bool givesCheck(const Board& board, const CheckInfo& info, Move move) {
   const int from = moveFrom(move), to = moveTo(move);
   // A slider cannot stand between the king and a check square on its own
   // line: it would attack the king already. So the full occupancy serves.
-  if (info.checkSquares[pieceTypeOn(board, board.sideToMove, from)] & squareBit(to)) return true;
+  if (info.checkSquares[occupiedPieceType(board, board.sideToMove, from)] & squareBit(to)) return true;
   // Only lifting a lone blocker can uncover a check.
   return (info.discoverers & squareBit(from)) && givesCheck(board, move);
 }

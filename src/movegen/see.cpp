@@ -14,7 +14,7 @@ bool seeAtLeast(const Board& board, int colour, Move move, int threshold) {
   if (kind == KIND_EN_PASSANT || kind == KIND_CASTLING) return threshold <= 0;
 
   const int from = moveFrom(move), to = moveTo(move), them = colour ^ 1;
-  const int moverType = pieceTypeOn(board, colour, from);
+  const int moverType = occupiedPieceType(board, colour, from);
   const int capturedType = pieceTypeOn(board, them, to);
 
   int balance = (capturedType >= 0 ? EXCHANGE_VALUE[capturedType] : 0) - threshold;

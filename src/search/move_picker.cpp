@@ -101,7 +101,7 @@ void scoreQuiets(MoveSelector& picker) {
     forEachByMover(runs, first, removed, score);
   } else {
     for (int i = picker.captureCount; i < moves.count; ++i)
-      score(i, pieceTypeOn(board, picker.colour, moveFrom(moves[i])));
+      score(i, occupiedPieceType(board, picker.colour, moveFrom(moves[i])));
   }
   picker.stageEnd = picker.scoredCount;
 }
@@ -324,7 +324,7 @@ struct HistoryIndex {
 };
 
 inline HistoryIndex indexOf(const MoveSelector& picker, Move move) {
-  return {pieceTypeOn(*picker.board, picker.colour, moveFrom(move)), capturedType(*picker.board, picker.colour, move),
+  return {occupiedPieceType(*picker.board, picker.colour, moveFrom(move)), capturedType(*picker.board, picker.colour, move),
           moveTo(move)};
 }
 

@@ -89,7 +89,7 @@ inline int capturedType(const Board& board, int colour, Move move) {
 // The order of a capture by victim, attacker, depth and capture history; the
 // main picker and the root list each add their own offset.
 inline int captureOrder(const Board& board, const SearchThreadData& td, int colour, Move move, int depth) {
-  const int mover = pieceTypeOn(board, colour, moveFrom(move)), captured = capturedType(board, colour, move);
+  const int mover = occupiedPieceType(board, colour, moveFrom(move)), captured = capturedType(board, colour, move);
   return (victimValue[captured] + attackerRank[mover]) * 8 / (depth + 4) +
          td.captureHistory[colour][mover][captured][moveTo(move)];
 }

@@ -32,10 +32,9 @@ inline void setLine(PrincipalVariation& pv, Move move, const PrincipalVariation&
   pv.count = count + 1;
 }
 
-inline void setContinuations(SearchThreadData& td, SearchStackEntry* stackEntry, const Board& board, Move move) {
-  const int piece = pieceTypeOn(board, board.sideToMove, moveFrom(move));
-  stackEntry[1].counterMoveTable = &td.counterMoveHistory[piece][moveTo(move)];
-  stackEntry[2].followUpTable = &td.followUpHistory[piece][moveTo(move)];
+inline void setContinuations(SearchThreadData& td, SearchStackEntry* stackEntry, int piece, int to) {
+  stackEntry[1].counterMoveTable = &td.counterMoveHistory[piece][to];
+  stackEntry[2].followUpTable = &td.followUpHistory[piece][to];
 }
 
 inline int continuationValue(const ContinuationTable* table, int piece, int to) {
@@ -244,9 +243,10 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     // lower one; an exchange test it already answers is not run again. The
     // picker returns a capture in its capture stage only once it has passed 0.
     int passedThreshold = picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
+    // The table move may not stand on this board yet: its piece, if wrong,
+    // serves only the prefetch before the move is checked.
+    const int piece = occupiedPieceType(board, side, moveFrom(m)), to = moveTo(m);
     if (prunable) {
-      const int piece = pieceTypeOn(board, side, moveFrom(m));
-      const int to = moveTo(m);
       if (predicted <= 2 && stackEntry->counterMoveTable && stackEntry->followUpTable &&
           (*stackEntry->counterMoveTable)[piece][to] < 0 && (*stackEntry->followUpTable)[piece][to] < 0)
         continue;
@@ -260,7 +260,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       continue;
 
     // Pruning is behind us: start loading the child's table entry.
-    ttPrefetch(keyAfterMove(board, m));
+    ttPrefetch(keyAfterMove(board, m, piece));
     Board child = board;
     if (m == ttMove) {
       // A table move the generators would not produce here cannot be legal: it
@@ -281,8 +281,6 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
 
     int reduction = 0;
     if (depth > 2 && movesSearched > 1 && quietMove) {
-      const int piece = pieceTypeOn(board, side, moveFrom(m));
-      const int to = moveTo(m);
       reduction = reduction0;
       if (m == td.killers[ply][0] || m == td.killers[ply][1]) reduction -= 1;
       if (cutNode) reduction += 1;
@@ -308,7 +306,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
         if (x == m) continue;
         Board alternative = board;
         if (!tryMove(alternative, x, side)) continue;
-        setContinuations(td, stackEntry, board, x);
+        setContinuations(td, stackEntry, occupiedPieceType(board, side, moveFrom(x)), moveTo(x));
         const int v = -pvSearch(alternative, depth / 2 - 1, -singularBeta - 1, -singularBeta, threadId, !cutNode,
                                 stackEntry + 1, childPv);
         if (v > singularBeta) {
@@ -319,7 +317,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       if (singular) extension = 1;
     }
 
-    setContinuations(td, stackEntry, board, m);
+    setContinuations(td, stackEntry, piece, to);
     const int newDepth = depth - 1 + extension;
     int v;
     if (movesSearched == 1) {

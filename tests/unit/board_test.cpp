@@ -113,6 +113,17 @@ TEST(Board, PieceTypeOnAndMailbox) {
   EXPECT_EQ(mailbox[0], ROOK);
   EXPECT_EQ(mailbox[60], 6 + KING);
   EXPECT_EQ(mailbox[35], -1);
+
+  // The short form agrees wherever the colour has a piece, of every type.
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "8/2Q3p1/1n2k3/3b4/4B3/1R6/3K1r2/q7 b - - 0 1"}) {
+    const Board board = parseFen(fen);
+    for (int colour = 0; colour < 2; ++colour)
+      for (int square = 0; square < 64; ++square)
+        if (board.occupancy[colour] & squareBit(square)) {
+          EXPECT_EQ(occupiedPieceType(board, colour, square), pieceTypeOn(board, colour, square)) << fen << square;
+        }
+  }
 }
 
 // Every node of a few perft trees: the incremental key equals the key from scratch.
