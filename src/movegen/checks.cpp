@@ -48,6 +48,7 @@ void initCheckInfo(CheckInfo& info, const Board& board) {
   info.checkSquares[ROOK] = straightRays;
   info.checkSquares[QUEEN] = diagonalRays | straightRays;
   info.checkSquares[KING] = 0;
+  info.anyCheckSquare = info.checkSquares[PAWN] | info.checkSquares[KNIGHT] | info.checkSquares[QUEEN];
 
   // Own sliders on a line with the king that only one own piece blocks.
   const Bitboard* own = board.pieces[colour];
@@ -71,7 +72,10 @@ bool givesCheck(const Board& board, const CheckInfo& info, Move move) {
   const int from = moveFrom(move), to = moveTo(move);
   // A slider cannot stand between the king and a check square on its own
   // line: it would attack the king already. So the full occupancy serves.
-  if (info.checkSquares[occupiedPieceType(board, board.sideToMove, from)] & squareBit(to)) return true;
+  // Most moves reach no check square at all, and need not know their piece.
+  if ((info.anyCheckSquare & squareBit(to)) &&
+      (info.checkSquares[occupiedPieceType(board, board.sideToMove, from)] & squareBit(to)))
+    return true;
   // Only lifting a lone blocker can uncover a check.
   return (info.discoverers & squareBit(from)) && givesCheck(board, move);
 }

@@ -11,6 +11,7 @@ bool givesCheck(const Board& board, Move move);
 // between the enemy king and one of its own sliders.
 struct CheckInfo {
   Bitboard checkSquares[6];
+  Bitboard anyCheckSquare;  // the union of checkSquares
   Bitboard discoverers;
 };
 void initCheckInfo(CheckInfo& info, const Board& board);

@@ -75,15 +75,14 @@ inline void penaliseHistory(Value& value, int bonus) {
 }
 
 // victimValue of the piece on move's destination; an empty one (en passant) counts as a pawn.
+// occupiedPieceType reads an empty square as a pawn.
 inline int victimValueOf(const Board& board, int colour, Move move) {
-  const int victim = pieceTypeOn(board, colour ^ 1, moveTo(move));
-  return victimValue[victim < 0 ? PAWN : victim];
+  return victimValue[occupiedPieceType(board, colour ^ 1, moveTo(move))];
 }
 
 // The piece captured by move, pawn when the destination is empty (en passant).
 inline int capturedType(const Board& board, int colour, Move move) {
-  const int type = pieceTypeOn(board, colour ^ 1, moveTo(move));
-  return type < 0 ? PAWN : type;
+  return occupiedPieceType(board, colour ^ 1, moveTo(move));
 }
 
 // The order of a capture by victim, attacker, depth and capture history; the
