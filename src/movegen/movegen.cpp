@@ -190,6 +190,31 @@ bool tryMove(Board& board, Move move, int colour) {
   return !inCheck(board, colour);
 }
 
+namespace {
+
+// Every square on a rank, file or diagonal through each square, itself included.
+struct LineTable {
+  Bitboard lines[64];
+  constexpr LineTable() : lines() {
+    for (int a = 0; a < 64; ++a)
+      for (int b = 0; b < 64; ++b) {
+        const int fileStep = (b & 7) - (a & 7), rankStep = (b >> 3) - (a >> 3);
+        if (fileStep == 0 || rankStep == 0 || fileStep == rankStep || fileStep == -rankStep)
+          lines[a] |= Bitboard(1) << b;
+      }
+  }
+};
+constexpr LineTable LINES_THROUGH;
+
+}  // namespace
+
+bool tryMoveOutOfCheck(Board& board, Move move, int colour) {
+  const int from = moveFrom(move);
+  const bool exposing = (LINES_THROUGH.lines[board.kingSquare[colour]] & squareBit(from)) || isEnPassant(move);
+  makeMove(board, move, colour);
+  return !exposing || !inCheck(board, colour);
+}
+
 MoveList legalMoves(const Board& board, int colour) {
   MoveList list;
   allMoves(board, list, colour);

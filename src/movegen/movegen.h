@@ -42,3 +42,7 @@ bool isPseudoLegal(const Board& board, Move move);
 
 // Makes move on board in place; true when colour's king is then not attacked.
 bool tryMove(Board& board, Move move, int colour);
+// tryMove for a colour whose king is not attacked before the move. Then only
+// a king move, en passant, or a piece leaving a line through the king can
+// leave the king attacked; any other move needs no attack test.
+bool tryMoveOutOfCheck(Board& board, Move move, int colour);

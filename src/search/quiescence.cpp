@@ -91,7 +91,7 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
     // Pruning is behind us: start loading the child's table entry.
     ttPrefetch(keyAfterMove(board, m));
     Board child = board;
-    if (!tryMove(child, m, side)) continue;
+    if (!tryMoveOutOfCheck(child, m, side)) continue;
     countNode(td);
     const int score = fromChecks ? -quiescenceInCheck(child, qdepth + 1, -beta, -a, threadId)
                                  : -quiescence(child, qdepth + 1, -beta, -a, threadId);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/fen.h"
@@ -130,6 +131,39 @@ void checkPseudoLegality(const Board& board, int depth) {
     makeMove(copy, m, side);
     checkPseudoLegality(copy, depth - 1);
   }
+}
+
+// Out of check, the shortcut legality test gives tryMove's answer and board
+// for every generated move, over the positions of a few small trees.
+void checkOutOfCheckLegality(const Board& board, int depth) {
+  const int side = board.sideToMove;
+  MoveList moves;
+  if (inCheck(board, side)) {
+    evasions(board, moves, side);
+  } else {
+    allMoves(board, moves, side);
+    for (const Move m : moves) {
+      Board full = board, shortcut = board;
+      ASSERT_EQ(tryMoveOutOfCheck(shortcut, m, side), tryMove(full, m, side)) << boardToFen(board) << " " << moveToText(m);
+      ASSERT_EQ(std::memcmp(&full, &shortcut, sizeof(Board)), 0) << moveToText(m);
+    }
+  }
+  if (depth == 0) return;
+  for (const Move m : moves) {
+    Board copy = board;
+    if (tryMove(copy, m, side)) checkOutOfCheckLegality(copy, depth - 1);
+  }
+}
+
+TEST(MoveGen, OutOfCheckLegalityMatchesTryMove) {
+  // Pins on every line, en passant that uncovers a rook or bishop, castling
+  // through and into attacks, and king moves along a slider's line.
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3",
+                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3",
+                          "K6k/8/8/3pP3/8/8/8/7b w - d6"})
+    checkOutOfCheckLegality(parseFen(fen), 3);
 }
 
 TEST(MoveGen, PseudoLegalityMatchesTheGenerators) {
