@@ -15,10 +15,6 @@ inline void append(MoveSelector& picker, Move move, int score) {
   picker.scoredValues[picker.scoredCount++] = int16_t(score);
 }
 
-inline int continuationValue(const ContinuationTable* table, int piece, int to) {
-  return table ? (*table)[piece][to] : 0;
-}
-
 // Removes move from moves[first ..], the later moves moving up one place.
 // Returns where it was, or -1.
 inline int removeMove(MoveList& moves, int first, Move move) {
@@ -32,16 +28,19 @@ inline int removeMove(MoveList& moves, int first, Move move) {
   return -1;
 }
 
-// Calls score(index, mover type) for moves[begin .. ] run by run; a move
-// removed at position removed (-1 for none) shortened the run that held it.
-template <typename Score>
-inline void forEachByMover(const MoverRuns& runs, int begin, int removed, Score score) {
+// Calls scoreRun(begin, end, mover type) for moves[begin .. ] run by run; a
+// move removed at position removed (-1 for none) shortened the run that held it.
+template <typename ScoreRun>
+inline void forEachRun(const MoverRuns& runs, int begin, int removed, ScoreRun scoreRun) {
   for (int r = 0; r < runs.count; ++r) {
     const int end = runs.runs[r].end - (removed >= 0 && runs.runs[r].end > removed);
-    for (int i = begin; i < end; ++i) score(i, runs.runs[r].type);
+    scoreRun(begin, end, runs.runs[r].type);
     begin = end;
   }
 }
+
+// Stands in for a missing continuation table: every value 0.
+const int16_t NO_CONTINUATION[64] = {};
 
 // The captures of the main search, or every evasion in check; non-captures
 // follow when the captures are exhausted.
@@ -76,20 +75,19 @@ void scoreQuiets(MoveSelector& picker) {
   const Move killer = picker.threadData->killers[entry->ply][0];
   picker.stage = STAGE_QUIETS;
   MoveList& moves = picker.moves;
-  auto score = [&](int i, int piece) {
-    const Move move = moves[i];
-    int value;
-    if (move == killer) {
-      value = 2047;
-    } else if (moveKind(move) == 11) {
-      value = 2048;
-    } else {
+  // The moves of one mover type read one row of each history table.
+  auto scoreRun = [&](int begin, int end, int piece) {
+    const int32_t* history = picker.threadData->history[picker.colour][piece];
+    const int16_t* counter = entry->counterMoveTable ? (*entry->counterMoveTable)[piece] : NO_CONTINUATION;
+    const int16_t* followUp = entry->followUpTable ? (*entry->followUpTable)[piece] : NO_CONTINUATION;
+    for (int i = begin; i < end; ++i) {
+      const Move move = moves[i];
       const int to = moveTo(move);
-      value = picker.threadData->history[picker.colour][piece][to] +
-              continuationValue(entry->counterMoveTable, piece, to) +
-              continuationValue(entry->followUpTable, piece, to) - 4096;
+      const int value = move == killer             ? 2047
+                        : moveKind(move) == 11     ? 2048
+                                                   : history[to] + counter[to] + followUp[to] - 4096;
+      append(picker, move, value);
     }
-    append(picker, move, value);
   };
   if (!picker.inCheck) {
     // The non-captures join the list only now: a cut-off among the captures
@@ -98,10 +96,10 @@ void scoreQuiets(MoveSelector& picker) {
     MoverRuns runs;
     quietMoves(board, moves, picker.colour, &runs);
     const int removed = removeMove(moves, first, picker.pendingRemoval);
-    forEachByMover(runs, first, removed, score);
+    forEachRun(runs, first, removed, scoreRun);
   } else {
     for (int i = picker.captureCount; i < moves.count; ++i)
-      score(i, occupiedPieceType(board, picker.colour, moveFrom(moves[i])));
+      scoreRun(i, i + 1, occupiedPieceType(board, picker.colour, moveFrom(moves[i])));
   }
   picker.stageEnd = picker.scoredCount;
 }
@@ -117,8 +115,8 @@ void quiescenceCaptures(MoveSelector& picker) {
   pawnCaptures(board, moves, colour, board.occupancy[colour ^ 1], false);
   runs.close(PAWN, moves.count);
   pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1], &runs);
-  forEachByMover(runs, 0, -1, [&](int i, int mover) {
-    append(picker, moves[i], victimValueOf(board, colour, moves[i]) + attackerRank[mover]);
+  forEachRun(runs, 0, -1, [&](int begin, int end, int mover) {
+    for (int i = begin; i < end; ++i) append(picker, moves[i], victimValueOf(board, colour, moves[i]) + attackerRank[mover]);
   });
   picker.stageEnd = picker.scoredCount;
 }
