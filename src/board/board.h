@@ -88,6 +88,12 @@ inline uint64_t keyAfterMove(const Board& board, Move move) {
   return keyAfterMove(board, move, pieceTypeOn(board, board.sideToMove, move & 63));
 }
 
+// The key the position will have after makeNullMove.
+inline uint64_t keyAfterNullMove(const Board& board) {
+  return board.zobristKey ^ zobristKeys[ZOBRIST_SIDE_INDEX] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^
+         zobristKeys[ZOBRIST_EP_INDEX + 8];
+}
+
 // Piece codes (colour * 6 + type) per square, -1 for an empty square.
 std::array<int32_t, 64> toMailbox(const Board& board);
 

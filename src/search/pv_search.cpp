@@ -121,6 +121,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   PrincipalVariation childPv;
   childPv.count = 0;
   const bool inCheck = attackersTo(board, side ^ 1, board.kingSquare[side]) != 0;
+  // A null move may follow the evaluation: its child's table entry can load meanwhile.
+  if (!pvNode && !inCheck && depth >= 2) ttPrefetch(keyAfterNullMove(board));
   stackEntry->staticEval = NO_EVAL;
   int eval = NO_EVAL;
   bool improving = false;

@@ -120,6 +120,7 @@ int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int t
   int bestScore = NO_SCORE;
   for (const Move m : moves) {
     if (bestScore >= -32499 && !isCapture(m) && !seeAtLeast(board, side, m, 0)) continue;
+    ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (!tryMove(child, m, side)) continue;
     countNode(td);

@@ -138,7 +138,8 @@ void checkKeys(const Board& board, int depth) {
   }
 }
 
-// The reckoned key of every move equals the key after it, castling-right changes aside.
+// The reckoned key of every move equals the key after it, castling-right changes
+// aside, and the reckoned key of a null move from each child equals its key.
 void checkKeyAfterMove(const Board& board, int depth) {
   if (depth == 0) return;
   MoveList list;
@@ -151,6 +152,9 @@ void checkKeyAfterMove(const Board& board, int depth) {
       expected ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights] ^
                   zobristKeys[ZOBRIST_CASTLING_INDEX + copy.castlingRights];
     ASSERT_EQ(keyAfterMove(board, move), expected) << boardToFen(board) << " " << moveToText(move);
+    Board passed = copy;
+    makeNullMove(passed);
+    ASSERT_EQ(keyAfterNullMove(copy), passed.zobristKey) << boardToFen(copy);
     checkKeyAfterMove(copy, depth - 1);
   }
 }
