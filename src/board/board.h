@@ -39,30 +39,26 @@ void makeMove(Board& board, Move move, int colour);
 void makeNullMove(Board& board);
 void unmakeNullMove(Board& board, uint16_t savedEpFile);
 
-// 0..5 for colour's piece type on square, -1 if colour has none there.
-inline int pieceTypeOn(const Board& board, int colour, int square) {
-  // The type's three bits read straight off the piece sets, without branches:
-  // bit 0 is set for knights, rooks and kings, bit 1 for bishops and rooks,
-  // bit 2 for queens and kings.
-  const Bitboard* p = board.pieces[colour];
-  const int type = int(((p[KNIGHT] | p[ROOK] | p[KING]) >> square) & 1) |
-                   int(((p[BISHOP] | p[ROOK]) >> square) & 1) << 1 | int(((p[QUEEN] | p[KING]) >> square) & 1) << 2;
-  return (board.occupancy[colour] >> square) & 1 ? type : -1;
-}
-
-// pieceTypeOn for a square known to hold one of colour's pieces, such as the
-// origin of a generated move: the occupancy test is left out. An empty square
-// reads as a pawn.
+// The type of colour's piece on a square known to hold one, such as the
+// origin of a generated move; an empty square reads as a pawn. The type's
+// three bits read straight off the piece sets, without branches: bit 0 is set
+// for knights, rooks and kings, bit 1 for bishops and rooks, bit 2 for queens
+// and kings.
 inline int occupiedPieceType(const Board& board, int colour, int square) {
   const Bitboard* p = board.pieces[colour];
   return int(((p[KNIGHT] | p[ROOK] | p[KING]) >> square) & 1) | int(((p[BISHOP] | p[ROOK]) >> square) & 1) << 1 |
          int(((p[QUEEN] | p[KING]) >> square) & 1) << 2;
 }
 
+// 0..5 for colour's piece type on square, -1 if colour has none there.
+inline int pieceTypeOn(const Board& board, int colour, int square) {
+  return (board.occupancy[colour] >> square) & 1 ? occupiedPieceType(board, colour, square) : -1;
+}
+
 // The key the position will have after move, as far as a cheap reckoning
 // goes: castling-right changes are left out. Good for prefetching the table
 // entry of the child before the move is made; never for identifying it.
-// type is the mover's type as pieceTypeOn gives it.
+// type is the mover's type, or -1 for an empty origin.
 inline uint64_t keyAfterMove(const Board& board, Move move, int type) {
   const int colour = board.sideToMove, from = move & 63, to = (move >> 6) & 63, kind = move >> 12;
   const int newType = kind >= 8 ? (kind & 3) + 1 : type;

@@ -83,9 +83,9 @@ void scoreQuiets(MoveSelector& picker) {
     for (int i = begin; i < end; ++i) {
       const Move move = moves[i];
       const int to = moveTo(move);
-      const int value = move == killer             ? 2047
-                        : moveKind(move) == 11     ? 2048
-                                                   : history[to] + counter[to] + followUp[to] - 4096;
+      const int value = move == killer          ? 2047
+                        : moveKind(move) == 11  ? 2048
+                                                : history[to] + counter[to] + followUp[to] - 4096;
       append(picker, move, value);
     }
   };
@@ -116,7 +116,8 @@ void quiescenceCaptures(MoveSelector& picker) {
   runs.close(PAWN, moves.count);
   pieceCaptures(board, moves, colour, board.occupancy[colour ^ 1], &runs);
   forEachRun(runs, 0, -1, [&](int begin, int end, int mover) {
-    for (int i = begin; i < end; ++i) append(picker, moves[i], victimValueOf(board, colour, moves[i]) + attackerRank[mover]);
+    for (int i = begin; i < end; ++i)
+      append(picker, moves[i], victimValueOf(board, colour, moves[i]) + attackerRank[mover]);
   });
   picker.stageEnd = picker.scoredCount;
 }
@@ -322,8 +323,9 @@ struct HistoryIndex {
 };
 
 inline HistoryIndex indexOf(const MoveSelector& picker, Move move) {
-  return {occupiedPieceType(*picker.board, picker.colour, moveFrom(move)), capturedType(*picker.board, picker.colour, move),
-          moveTo(move)};
+  const Board& board = *picker.board;
+  const int piece = occupiedPieceType(board, picker.colour, moveFrom(move));
+  return {piece, capturedType(board, picker.colour, move), moveTo(move)};
 }
 
 inline void adjustQuiet(MoveSelector& picker, Move move, int bonus, bool reward) {

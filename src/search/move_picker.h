@@ -74,8 +74,8 @@ inline void penaliseHistory(Value& value, int bonus) {
   value = Value(value - bonus - value * bonus / 448);
 }
 
-// victimValue of the piece on move's destination; an empty one (en passant) counts as a pawn.
-// occupiedPieceType reads an empty square as a pawn.
+// victimValue of the piece on move's destination; an empty one (en passant)
+// counts as a pawn, as occupiedPieceType reads it.
 inline int victimValueOf(const Board& board, int colour, Move move) {
   return victimValue[occupiedPieceType(board, colour ^ 1, moveTo(move))];
 }

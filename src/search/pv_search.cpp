@@ -267,7 +267,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     if (m == ttMove) {
       // A table move the generators would not produce here cannot be legal: it
       // comes from another position through a torn or colliding entry.
-      const bool playable = isPseudoLegal(board, m) && (inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side));
+      const bool playable =
+          isPseudoLegal(board, m) && (inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side));
       advanceStage(picker);
       if (!playable) {
         picker.ttMove = MOVE_NONE;

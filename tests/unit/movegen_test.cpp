@@ -144,7 +144,8 @@ void checkOutOfCheckLegality(const Board& board, int depth) {
     allMoves(board, moves, side);
     for (const Move m : moves) {
       Board full = board, shortcut = board;
-      ASSERT_EQ(tryMoveOutOfCheck(shortcut, m, side), tryMove(full, m, side)) << boardToFen(board) << " " << moveToText(m);
+      ASSERT_EQ(tryMoveOutOfCheck(shortcut, m, side), tryMove(full, m, side))
+          << boardToFen(board) << " " << moveToText(m);
       ASSERT_EQ(std::memcmp(&full, &shortcut, sizeof(Board)), 0) << moveToText(m);
     }
   }
