@@ -248,6 +248,9 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     // The table move may not stand on this board yet: its piece, if wrong,
     // serves only the prefetch before the move is checked.
     const int piece = occupiedPieceType(board, side, moveFrom(m)), to = moveTo(m);
+    // The child's table entry starts loading now, while the exchange tests
+    // below decide whether the move is searched at all.
+    ttPrefetch(keyAfterMove(board, m, piece));
     if (prunable) {
       if (predicted <= 2 && stackEntry->counterMoveTable && stackEntry->followUpTable &&
           (*stackEntry->counterMoveTable)[piece][to] < 0 && (*stackEntry->followUpTable)[piece][to] < 0)
@@ -261,8 +264,6 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
         !seeAtLeast(board, side, m, -100 * depth))
       continue;
 
-    // Pruning is behind us: start loading the child's table entry.
-    ttPrefetch(keyAfterMove(board, m, piece));
     Board child = board;
     if (m == ttMove) {
       // A table move the generators would not produce here cannot be legal: it
