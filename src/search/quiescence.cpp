@@ -71,25 +71,26 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
   initQuiescencePicker(picker, board, side, -qdepth, td);
   for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
     const bool fromChecks = picker.stage == STAGE_QUIESCENCE_CHECKS;
-    bool winsSomething = false;  // an exchange won by at least 1 is also won by at least 0
-    if (!fromChecks && !isPromotion(m)) {
+    const bool plainCapture = !fromChecks && !isPromotion(m);
+    if (plainCapture) {
       const int value = victimValueOf(board, side, m);
       if (standPat + value < a - DELTA_MARGIN) {
         bestScore = std::max(bestScore, standPat + value + DELTA_MARGIN);
         continue;
       }
-      if (standPat < a - EXCHANGE_MARGIN) {
-        if (!seeAtLeast(board, side, m, 1)) {
-          bestScore = std::max(bestScore, standPat + EXCHANGE_MARGIN);
-          continue;
-        }
-        winsSomething = true;
+    }
+    // The child's table entry starts loading while the exchange tests run.
+    ttPrefetch(keyAfterMove(board, m));
+    bool winsSomething = false;  // an exchange won by at least 1 is also won by at least 0
+    if (plainCapture && standPat < a - EXCHANGE_MARGIN) {
+      if (!seeAtLeast(board, side, m, 1)) {
+        bestScore = std::max(bestScore, standPat + EXCHANGE_MARGIN);
+        continue;
       }
+      winsSomething = true;
     }
     if (!winsSomething && !seeAtLeast(board, side, m, 0)) continue;
 
-    // Pruning is behind us: start loading the child's table entry.
-    ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (!tryMoveOutOfCheck(child, m, side)) continue;
     countNode(td);
