@@ -245,11 +245,11 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     // lower one; an exchange test it already answers is not run again. The
     // picker returns a capture in its capture stage only once it has passed 0.
     int passedThreshold = picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
-    // The table move may not stand on this board yet: its piece, if wrong,
-    // serves only the prefetch before the move is checked.
+    // The child's table entry starts loading now, while the tests below decide
+    // whether the move is searched at all. The table move may not stand on
+    // this board yet: its piece, if wrong, serves only this prefetch before
+    // the move is checked.
     const int piece = occupiedPieceType(board, side, moveFrom(m)), to = moveTo(m);
-    // The child's table entry starts loading now, while the exchange tests
-    // below decide whether the move is searched at all.
     ttPrefetch(keyAfterMove(board, m, piece));
     if (prunable) {
       if (predicted <= 2 && stackEntry->counterMoveTable && stackEntry->followUpTable &&

@@ -102,7 +102,6 @@ TEST(MoveGen, CheckmateAndStalemateHaveNoLegalMoves) {
   EXPECT_TRUE(legalMoves(parseFen("7k/5Q2/6K1/8/8/8/8/8 b - -"), BLACK).empty());
 }
 
-
 // Every one of the 65,536 move codes: produced by the generator exactly when
 // isPseudoLegal says so, over the positions of a few small trees.
 void checkPseudoLegality(const Board& board, int depth) {
