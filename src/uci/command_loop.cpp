@@ -76,39 +76,43 @@ void stopSearch(UciState& state) {
   if (state.searchThread.joinable()) state.searchThread.join();
 }
 
+bool handleCommand(UciState& state, std::string raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  state.line = foldCommandCase(raw);
+  state.words = splitWords(state.line);
+  const std::string& line = state.line;
+  const size_t wordCount = state.words.size();
+
+  if (!searchStopped && line != "stop" && line != "quit" && line != "ponderhit") {
+    // A client must get its readyok at once, also while the engine thinks.
+    if (line == "isready") writeLine("readyok");
+    return true;
+  }
+
+  // A search that has printed its bestmove may still be joining its helper
+  // threads, which read the position: let it end before anything changes.
+  if (searchStopped && state.searchThread.joinable()) state.searchThread.join();
+
+  if (line == "uci") uciCommand();
+  else if (line == "isready") writeLine("readyok");
+  else if (line == "ucinewgame") ucinewgameCommand(state);
+  else if (startsWith(line, "position")) positionCommand(state);
+  else if (startsWith(line, "go") && searchStopped) goCommand(state);
+  else if (line == "ponderhit") pondering = false;
+  else if (line == "stop") stopSearch(state);
+  else if (line == "quit") return false;
+  else if (startsWith(line, "setoption") && wordCount >= 5) setoptionCommand(state);
+  else if (line == "board") boardCommand(state);
+  else if (startsWith(line, "perft") && wordCount == 2) perftCommand(state);
+  else if (startsWith(line, "bench")) benchCommand(state);
+  else if (line == "eval") evalCommand(state);
+  return true;
+}
+
 int runCommandLoop(UciState& state) {
   std::string raw;
-  while (std::getline(std::cin, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    state.line = foldCommandCase(raw);
-    state.words = splitWords(state.line);
-    const std::string& line = state.line;
-    const size_t wordCount = state.words.size();
-
-    if (!searchStopped && line != "stop" && line != "quit" && line != "ponderhit") {
-      // A client must get its readyok at once, also while the engine thinks.
-      if (line == "isready") writeLine("readyok");
-      continue;
-    }
-
-    // A search that has printed its bestmove may still be joining its helper
-    // threads, which read the position: let it end before anything changes.
-    if (searchStopped && state.searchThread.joinable()) state.searchThread.join();
-
-    if (line == "uci") uciCommand();
-    else if (line == "isready") writeLine("readyok");
-    else if (line == "ucinewgame") ucinewgameCommand(state);
-    else if (startsWith(line, "position")) positionCommand(state);
-    else if (startsWith(line, "go") && searchStopped) goCommand(state);
-    else if (line == "ponderhit") pondering = false;
-    else if (line == "stop") stopSearch(state);
-    else if (line == "quit") break;
-    else if (startsWith(line, "setoption") && wordCount >= 5) setoptionCommand(state);
-    else if (line == "board") boardCommand(state);
-    else if (startsWith(line, "perft") && wordCount == 2) perftCommand(state);
-    else if (startsWith(line, "bench")) benchCommand(state);
-    else if (line == "eval") evalCommand(state);
-  }
+  while (std::getline(std::cin, raw))
+    if (!handleCommand(state, raw)) break;
   stopSearch(state);
   return 0;
 }

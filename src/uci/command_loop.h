@@ -15,6 +15,10 @@ std::string foldCommandCase(const std::string& line);
 // space gives no trailing empty word.
 std::vector<std::string> splitWords(const std::string& line);
 
+// Acts on one line of input as the command loop does; false when the line is
+// quit. A search it starts runs on until stopSearch or its own end.
+bool handleCommand(UciState& state, std::string raw);
+
 // Runs until quit or the end of standard input; returns the exit status.
 int runCommandLoop(UciState& state);
 
