@@ -48,6 +48,19 @@ int readPlacement(const std::string& field, int codes[64]) {
   return square;
 }
 
+// The fields of a FEN: any run of spaces and tabs separates two of them.
+std::vector<std::string> fenFields(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) fields.push_back(text.substr(start, i - start));
+  }
+  return fields;
+}
+
 bool isDecimal(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -60,7 +73,7 @@ bool isDecimal(const std::string& text) {
 }  // namespace
 
 Board parseFen(const std::string& text) {
-  std::vector<std::string> fields = splitAt(text, ' ');
+  std::vector<std::string> fields = fenFields(text);
   while (fields.size() < 4) fields.emplace_back();
 
   int codes[64];
@@ -95,7 +108,7 @@ Board parseFen(const std::string& text) {
 }
 
 std::string fenError(const std::string& text) {
-  std::vector<std::string> fields = splitAt(text, ' ');
+  std::vector<std::string> fields = fenFields(text);
   if (fields.size() < 4) return "FEN needs at least four fields";
 
   std::vector<std::string> ranks = splitAt(fields[0], '/');

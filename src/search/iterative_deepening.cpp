@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "board/board.h"
 #include "search/move_picker.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_output.h"
+#include "search/table_line.h"
 
 namespace {
 
@@ -40,17 +40,18 @@ void resortRootMoves(const Board& board, const SearchThreadData& td, MoveList& r
   }
 }
 
-// Waits while the opponent thinks: no bestmove before ponderhit or stop.
-void waitWhilePondering() {
-  for (;;) {
-    if (searchStopped) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!pondering) return;
-  }
+// Whether score proves a mate for the side to move in at most mateLimit moves.
+bool provesMate(int score, int mateLimit) {
+  return mateLimit > 0 && score > MATE_BOUND - 1 && (MATE_SCORE - score) / 2 + 1 <= mateLimit;
 }
 
-void finish(Move bestMove, Move ponderMove) {
+// Thread 0's end of a search: the other threads unwind; a ponder search waits
+// for ponderhit or stop, and an infinite one for stop, unless the mate it was
+// told to find is proven; then the bestmove line.
+void finish(const Board& board, const TimeManagement& tm, Move bestMove, Move ponderMove, bool mateProven) {
   abortSearch = true;
+  waitForRelease(tm.infinite && !mateProven);
+  if (ponderMove == MOVE_NONE) ponderMove = ponderMoveFromTable(board, bestMove);
   searchStopped = true;
   printBestMove(bestMove, ponderMove);
 }
@@ -67,6 +68,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
   Move previousBestMove = MOVE_NONE, ponderMove = MOVE_NONE;
   double timeFactor = 1.0;
   int stability = 0;
+  bool mateProven = false;
   PrincipalVariation pv;
   pv.count = 0;
 
@@ -86,7 +88,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
         }
 
         bestIndex = -1;  // a line that is not searched at all counts as interrupted
-        while (!searchStopped) {
+        while (!abortSearch) {
           td.qsearchRootPly = 0;
           std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
           pv.count = 0;
@@ -96,7 +98,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
             if (pv.count >= 2) ponderMove = pv.moves[1];
             else if (bestIndex != 0) ponderMove = MOVE_NONE;
           }
-          if (bestIndex == -1 && !searchStopped) {
+          if (bestIndex == -1 && !abortSearch) {
             if (main) printBoundLine(depth, score, false, elapsed, pv, tbRootValue, tbRootHit);
             f *= 1.15;
             beta = (alpha + beta) / 2;
@@ -127,7 +129,10 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
         std::swap(rootMoves[line - 1], rootMoves[bestIndex]);
         bestMove = rootMoves[0];
         resortRootMoves(board, td, rootMoves, line, depth);
-        if (main) printResultLine(depth, line, score, elapsed, pv, tbRootValue, tbRootHit);
+        if (main) printResultLine(board, depth, line, score, elapsed, pv, tbRootValue, tbRootHit);
+        // A mate limit is met once an iteration completes with a short enough mate
+        // for the first line; while pondering it waits for ponderhit like any limit.
+        if (line == 1 && provesMate(score, tm.mateLimit) && !pondering) mateProven = true;
       }
     }
 
@@ -154,46 +159,31 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
       alternativePv.count = 0;
       rootSearch(board, rootMoves, depth - depth / 8 - 4, s - 1, s, alternativeIndex, alternativeScore, 1, threadId,
                  alternativePv);
-      if (alternativeScore < s) return finish(bestMove, ponderMove);
+      if (alternativeScore < s) return finish(board, tm, bestMove, ponderMove, mateProven);
       stability = -128;
     }
     previousBestMove = bestMove;
 
     if (!main) {
-      if (searchStopped) {
-        while (pondering) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return;
-      }
+      // Thread 0 has stopped the search, or it has been stopped for it.
+      if (abortSearch) return;
       int next = depth + 1;
       const int slot = threadId % 16;
       if ((slot + next) % SKIP_PERIOD[slot] == 0) next += SKIP_DEPTHS[slot];
-      if (next > 127) {
-        while (pondering) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return;
-      }
+      if (next > 127) return;
       depth = next;
       continue;
     }
 
     const int next = depth + 1;
     const bool deeper = next <= 127;
-    if (searchStopped) {
-      if (pondering) waitWhilePondering();
-      return finish(bestMove, ponderMove);
-    }
+    if (abortSearch || mateProven) return finish(board, tm, bestMove, ponderMove, mateProven);
     elapsed = elapsedMilliseconds();
     bool iterate;
-    bool waitFirst = false;
     if (tm.mode == MODE_CLOCK) {
-      if (double(elapsed) < tm.allotment * SOFT_FRACTION * timeFactor || pondering) {
-        iterate = deeper;
-        waitFirst = !deeper;
-      } else {
-        iterate = false;
-      }
+      iterate = (double(elapsed) < tm.allotment * SOFT_FRACTION * timeFactor || pondering) && deeper;
     } else if (pondering) {
       iterate = deeper;
-      waitFirst = !deeper;
     } else if (tm.mode == MODE_MOVE_TIME) {
       iterate = elapsed < tm.allotment && deeper;
     } else if (tm.mode == MODE_DEPTH) {
@@ -201,10 +191,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     } else {
       iterate = false;
     }
-    if (!iterate) {
-      if (waitFirst) waitWhilePondering();
-      return finish(bestMove, ponderMove);
-    }
+    if (!iterate) return finish(board, tm, bestMove, ponderMove, mateProven);
     depth = next;
   }
 }

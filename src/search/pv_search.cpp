@@ -76,16 +76,6 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   }
   const bool pvNode = beta - alpha != 1;
 
-  // Thread 0 reads the clock once per 1024 nodes. The quiescence search counts
-  // nodes too, so the count is compared with the next poll mark rather than
-  // masked: a mask would miss every mark that falls inside a quiescence search.
-  if (threadId == 0 && td.nodes.load(std::memory_order_relaxed) >= td.nextPollNodes) {
-    td.nextPollNodes = td.nodes.load(std::memory_order_relaxed) + 1024;
-    if (!pondering.load(std::memory_order_relaxed) && hardTimeLimit < uint64_t(elapsedMilliseconds())) {
-      searchStopped = true;
-      abortSearch = true;
-    }
-  }
   if (abortSearch.load(std::memory_order_relaxed)) return 0;
 
   TTEntry entry;

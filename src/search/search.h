@@ -9,14 +9,19 @@
 #include "board/board.h"
 #include "search/thread_data.h"
 
-// The limits of one go: mode 0 none given yet, 1 clock, 2 depth, 4 move time.
-struct TimeManagement {
-  int32_t mode;
-  int32_t allotment;     // clock: target ms; depth: last depth; move time: ms
-  int32_t maxAllotment;  // clock: hard limit in ms
-};
-
 enum TimeMode : int32_t { MODE_NONE = 0, MODE_CLOCK = 1, MODE_DEPTH = 2, MODE_MOVE_TIME = 4 };
+
+// The limits of one go: mode 0 none given yet, 1 clock, 2 depth, 4 move time.
+// A node or mate limit comes on top of the mode; whichever limit is reached
+// first ends the search.
+struct TimeManagement {
+  int32_t mode = MODE_NONE;
+  int32_t allotment = 0;     // clock: target ms; depth: last depth; move time: ms
+  int32_t maxAllotment = 0;  // clock: hard limit in ms
+  uint64_t nodeLimit = 0;    // nodes of all threads together; 0 = none
+  int32_t mateLimit = 0;     // stop at a proven mate in at most this many moves; 0 = none
+  bool infinite = false;     // no bestmove before stop, unless the mate it looks for is proven
+};
 
 struct PrincipalVariation {
   int32_t count;
@@ -27,6 +32,7 @@ struct PrincipalVariation {
 extern int32_t multiPV;
 extern int64_t searchStartTime;  // steady clock, nanoseconds
 extern uint64_t hardTimeLimit;   // milliseconds after searchStartTime
+extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none
 extern int tbProbeLimit;
 extern int reductionTable[64][64];
 extern const int lateMoveCounts[2][13];
@@ -40,9 +46,17 @@ inline int64_t steadyNanoseconds() {
 // Whole milliseconds since the search started, plus one: never 0.
 inline int64_t elapsedMilliseconds() { return (steadyNanoseconds() - searchStartTime) / 1000000 + 1; }
 
+// Reads the clock (thread 0) and the node total against the search's limits,
+// and sets abortSearch when one is reached; called every so many nodes.
+void pollSearchLimits(SearchThreadData& td);
+// The node count at which a thread first polls in a new search.
+uint64_t firstPollNodes(bool mainThread);
+
 // Single-writer counters: a plain increment that other threads may read.
 inline void countNode(SearchThreadData& td) {
-  td.nodes.store(td.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  const uint64_t nodes = td.nodes.load(std::memory_order_relaxed) + 1;
+  td.nodes.store(nodes, std::memory_order_relaxed);
+  if (nodes >= td.nextPollNodes) pollSearchLimits(td);
 }
 inline void countTbHit(SearchThreadData& td) {
   td.tbHits.store(td.tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 
 #include "board/fen.h"
 #include "board/output.h"
+#include "search/table_line.h"
 #include "search/tt.h"
 
 SearchTotals searchTotals() {
@@ -37,12 +38,13 @@ std::string pvText(const PrincipalVariation& pv) { return pv.count > 0 ? " pv " 
 
 }  // namespace
 
-void printResultLine(int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
+void printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
                      int32_t tbRootValue, bool tbRootHit) {
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
-  text += " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(pv);
+  text += " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) +
+          pvText(matePlies(score) ? lineToMate(root, pv, score) : pv);
   writeLine(text);
 }
 

@@ -17,7 +17,9 @@ SearchTotals searchTotals();
 // " mate n" or " cp c"; bound lines never take the mate form.
 std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit);
 
-void printResultLine(int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
+// A mate score's line is printed as far as the mate, with the table's moves
+// where the principal variation stops short of it.
+void printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
                      int32_t tbRootValue, bool tbRootHit);
 void printBoundLine(int depth, int score, bool lowerBound, int64_t elapsed, const PrincipalVariation& pv,
                     int32_t tbRootValue, bool tbRootHit);

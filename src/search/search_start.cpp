@@ -15,17 +15,20 @@
 
 int32_t multiPV = 1;
 int64_t searchStartTime = 0;
-uint64_t hardTimeLimit = std::numeric_limits<int64_t>::max();
 int tbProbeLimit = 0;
 
 void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
   // The clock starts with the go command, before anything that takes time.
   searchStartTime = steadyNanoseconds();
+  searchNodeLimit = timeManagement->nodeLimit;
   MoveList rootMoves = legalMoves(*board, board->sideToMove);
   if (rootMoves.empty()) {
+    // Checkmate or stalemate: nothing to search, but an analysis or a ponder
+    // search still answers only when the client lets it.
     abortSearch = true;
+    waitForRelease(timeManagement->infinite);
     searchStopped = true;
-    writeLine("bestmove none");
+    writeLine("bestmove (none)");
     return;
   }
 
@@ -36,7 +39,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
     td.nodes = 0;
     td.tbHits = 0;
-    td.nextPollNodes = 1023;
+    td.nextPollNodes = firstPollNodes(i == 0);
     if (i > 0) {
       const SearchThreadData& first = *threadDataList[0];
       std::copy(first.historyKeys, first.historyKeys + HISTORY_CAPACITY, td.historyKeys);

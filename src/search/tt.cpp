@@ -1,9 +1,11 @@
 #include "search/tt.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "search/thread_data.h"
 
@@ -25,11 +27,6 @@ inline void unpackData(uint64_t data, TTEntry& entry) {
 }
 
 inline TTBucket& bucketOf(uint64_t key) { return transpositionTable.buckets[key & (transpositionTable.bucketCount - 1)]; }
-
-// Table of 16 megabytes from static initialisation on.
-struct InitialTable {
-  InitialTable() { ttResize(16); }
-} initialTable;
 
 }  // namespace
 
@@ -66,24 +63,66 @@ void ttStore(uint64_t key, int score, Move move, int staticEval, int depth, int 
   bucket.data[chosen].store(data, std::memory_order_relaxed);
 }
 
-uint64_t ttResize(uint64_t megabytes) {
-  std::free(transpositionTable.buckets);
-  transpositionTable.buckets = nullptr;
-  for (uint64_t mb = megabytes; mb >= 1; mb /= 2) {
-    uint64_t count = 1;
-    while (count * 2 <= mb * (uint64_t(1) << 20) / sizeof(TTBucket)) count *= 2;
-    // Aligned to a cache line so that no bucket straddles two lines. When the
-    // memory cannot be had, try half the size.
-    void* memory = nullptr;
-    const size_t bytes = count * sizeof(TTBucket);
-    // Large tables sit on 2 MB boundaries so that the kernel can back them with
-    // huge pages: the probes are random, and 4 KB pages would miss the TLB.
-    const size_t alignment = bytes >= (size_t(2) << 20) ? (size_t(2) << 20) : 64;
-    if (posix_memalign(&memory, alignment, bytes) == 0) {
+namespace {
+
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+// Half of the machine's physical memory: a table larger than that would push
+// the rest of the system, and then the engine itself, out of memory.
+uint64_t memoryCeilingMegabytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+  return uint64_t(pages) / 2 * uint64_t(pageSize) >> 20;
+}
+
+struct TableMemory {
+  void* mapping = nullptr;  // what munmap releases
+  size_t mappedBytes = 0;
+} tableMemory;
+
+// Fresh anonymous memory reads as zero, so a new table needs no clearing pass,
+// and no page is touched before the search writes it. Large tables sit on
+// 2 MB boundaries so that the kernel can back them with huge pages: the
+// probes are random, and 4 KB pages would miss the TLB.
+void* mapTable(size_t bytes) {
+  const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
+  const size_t mappedBytes = bytes + alignment;
+  void* mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(mapping) + alignment - 1) & ~uintptr_t(alignment - 1);
 #if defined(MADV_HUGEPAGE)
-      if (alignment > 64) madvise(memory, bytes, MADV_HUGEPAGE);
+  if (alignment == HUGE_PAGE) madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
 #endif
-      std::memset(memory, 0, count * sizeof(TTBucket));
+  tableMemory.mapping = mapping;
+  tableMemory.mappedBytes = mappedBytes;
+  return reinterpret_cast<void*>(start);
+}
+
+void unmapTable() {
+  if (tableMemory.mapping) munmap(tableMemory.mapping, tableMemory.mappedBytes);
+  tableMemory = TableMemory{};
+  transpositionTable.buckets = nullptr;
+  transpositionTable.bucketCount = 0;
+  transpositionTable.megabytes = 0;
+}
+
+uint64_t largestPowerOfTwoAtMost(uint64_t n) {
+  uint64_t p = 1;
+  while (p <= n / 2) p *= 2;
+  return p;
+}
+
+}  // namespace
+
+uint64_t ttResize(uint64_t megabytes) {
+  unmapTable();
+  const uint64_t ceiling = memoryCeilingMegabytes();
+  if (megabytes > ceiling) megabytes = std::max<uint64_t>(largestPowerOfTwoAtMost(ceiling), 1);
+  // When the memory cannot be had, try half the size.
+  for (uint64_t mb = megabytes; mb >= 1; mb /= 2) {
+    const uint64_t count = largestPowerOfTwoAtMost(mb * (uint64_t(1) << 20) / sizeof(TTBucket));
+    void* memory = mapTable(count * sizeof(TTBucket));
+    if (memory) {
       transpositionTable.buckets = static_cast<TTBucket*>(memory);
       transpositionTable.bucketCount = count;
       transpositionTable.megabytes = mb;
@@ -95,7 +134,12 @@ uint64_t ttResize(uint64_t megabytes) {
 }
 
 void ttClear() {
-  std::memset(static_cast<void*>(transpositionTable.buckets), 0, transpositionTable.bucketCount * sizeof(TTBucket));
+  const size_t bytes = transpositionTable.bucketCount * sizeof(TTBucket);
+  // A large table is handed back to the kernel, which gives zero pages on the
+  // next touch: clearing gigabytes by hand would keep the engine from
+  // answering for seconds.
+  if (bytes < (size_t(256) << 20) || madvise(transpositionTable.buckets, bytes, MADV_DONTNEED) != 0)
+    std::memset(static_cast<void*>(transpositionTable.buckets), 0, bytes);
   transpositionTable.generation = 0;
 }
 
@@ -119,3 +163,10 @@ void clearSearchTables() {
   ttClear();
   clearOrderingTables();
 }
+
+namespace {
+// Table of 16 megabytes from static initialisation on.
+struct InitialTable {
+  InitialTable() { ttResize(16); }
+} initialTable;
+}  // namespace

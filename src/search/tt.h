@@ -73,8 +73,9 @@ inline int scoreFromTT(int score, int ply) {
 }
 
 // Replaces the table by a zero-filled one of the largest power-of-two bucket
-// count that fits megabytes. When that much memory cannot be had, falls back
-// to the largest size that can; returns the megabytes in use.
+// count that fits megabytes, and never more than half the machine's physical
+// memory. When that much memory cannot be had, falls back to the largest
+// size that can; returns the megabytes in use.
 uint64_t ttResize(uint64_t megabytes);
 void ttClear();
 void ttNewSearch();

@@ -40,7 +40,8 @@ DtzCacheEntry* loadDtzEntry(const Board& board, const WdlEntry& wdlEntry, uint64
 
   const bool whiteFirst = wdlEntry.materialKey == key;
   bool found = false;
-  entry->data = mapTablebaseFile(tableNameOf(board, whiteFirst), ".rtbz", entry->mapping, found);
+  const std::string name = tableNameOf(board, whiteFirst);
+  entry->data = mapTablebaseFile(name, ".rtbz", entry->mapping, found);
   if (!entry->data) {
     delete entry;
     return nullptr;
@@ -49,7 +50,7 @@ DtzCacheEntry* loadDtzEntry(const Board& board, const WdlEntry& wdlEntry, uint64
   tableCodeCounts(board, whiteFirst, counts);
   if (!hasMagic(entry->data, entry->mapping.length, DTZ_MAGIC) ||
       !parseDtzTable(*entry, entry->data, entry->mapping.length, counts)) {
-    writeLine("Corrupted table.");
+    writeLine("info string Corrupted table: " + name + ".rtbz");
     unmapTablebaseFile(entry->mapping);
     delete entry;
     return nullptr;
@@ -105,7 +106,7 @@ int readDtzValue(const Board& board, DtzCacheSlot& slot, uint64_t key, int wdl, 
     if (value != DECODE_FAILED && !((wdl == 2 && (flags & 4)) || (wdl == -2 && (flags & 8)))) value *= 2;
   }
   if (value == DECODE_FAILED) {
-    writeLine("Corrupted table.");
+    writeLine("info string Corrupted table: " + tableNameOf(board, entry.key == key) + ".rtbz");
     freeDtzEntry(slot.entry);
     slot.entry = nullptr;
     success = 0;

@@ -13,11 +13,17 @@ std::vector<std::string> tablebaseDirs;
 
 namespace {
 
+// The first directory's regular file of that name. Opening never blocks,
+// whatever the name stands for (a FIFO would wait for a writer), and anything
+// that is not a regular file is passed over.
 int openTableFile(const std::string& name, const char* extension) {
   for (const std::string& dir : tablebaseDirs) {
     const std::string path = dir + "/" + name + extension;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) return fd;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    ::close(fd);
   }
   return -1;
 }
@@ -39,7 +45,7 @@ const uint8_t* mapTablebaseFile(const std::string& name, const char* extension, 
 
   struct stat info;
   if (::fstat(fd, &info) != 0 || info.st_size < 0) {
-    writeLine("CreateFileMapping() failed.");
+    writeLine("info string CreateFileMapping() failed.");
     ::close(fd);
     return nullptr;
   }
@@ -48,7 +54,7 @@ const uint8_t* mapTablebaseFile(const std::string& name, const char* extension, 
   void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) {
     const unsigned long error = static_cast<unsigned long>(errno);
-    writeLine("MapViewOfFile() failed, name = " + name + extension + ", error = " + std::to_string(error) + ".");
+    writeLine("info string MapViewOfFile() failed, name = " + name + extension + ", error = " + std::to_string(error) + ".");
     ::close(fd);
     return nullptr;
   }

@@ -55,7 +55,7 @@ std::vector<std::string> buildNames() {
 }
 
 [[noreturn]] void fatal(const char* message) {
-  writeLine(message);
+  writeLine(std::string("info string ") + message);
   std::exit(1);
 }
 
@@ -197,15 +197,22 @@ TableShape shapeOf(const WdlEntry& entry) {
 void loadTablebases(const std::string& path) {
   initTablebaseIndexing();
   releaseTablebases();
-  if (path.empty() || path == "<empty>") return;
+  const size_t first = path.find_first_not_of(" \t");
+  if (first == std::string::npos || path.compare(first, path.find_last_not_of(" \t") + 1 - first, "<empty>") == 0)
+    return;
 
+  // Whitespace around a directory is not part of its name; inside it, it is.
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find(';', start);
     if (end == std::string::npos) end = path.size();
-    if (end > start) tablebaseDirs.push_back(path.substr(start, end - start));
+    const size_t first = path.find_first_not_of(" \t", start);
+    if (first != std::string::npos && first < end) {
+      const size_t last = path.find_last_not_of(" \t", end - 1);
+      tablebaseDirs.push_back(path.substr(first, last + 1 - first));
+    }
     start = end + 1;
   }
   for (const std::string& name : tablebaseNames()) registerTable(name);
-  writeLine("Found " + std::to_string(pieceEntryCount + pawnEntryCount) + " tablebases.");
+  writeLine("info string Found " + std::to_string(pieceEntryCount + pawnEntryCount) + " tablebases.");
 }

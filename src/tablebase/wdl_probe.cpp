@@ -29,14 +29,14 @@ bool prepareWdlEntry(const Board& board, uint64_t key, TbHashSlot& slot) {
   bool found = false;
   const uint8_t* data = mapTablebaseFile(name, ".rtbw", entry.mapping, found);
   if (!data) {
-    if (!found) writeLine("Could not find " + name + ".rtbw");
+    if (!found) writeLine("info string Could not find " + name + ".rtbw");
     disableTable(&entry);
     return false;
   }
   uint8_t counts[16];
   tableCodeCounts(board, whiteFirst, counts);
   if (!hasMagic(data, entry.mapping.length, WDL_MAGIC) || !parseWdlTable(entry, data, entry.mapping.length, counts)) {
-    writeLine("Corrupted table.");
+    writeLine("info string Corrupted table: " + name + ".rtbw");
     unmapTablebaseFile(entry.mapping);
     disableTable(&entry);
     return false;
@@ -49,10 +49,10 @@ bool prepareWdlEntry(const Board& board, uint64_t key, TbHashSlot& slot) {
 // A data block that does not decode: the table is reported once and disabled.
 // It stays mapped, since other threads may still be reading it, until the
 // registry is replaced.
-void disableCorruptEntry(TbHashSlot& slot, uint64_t key) {
+void disableCorruptEntry(const Board& board, TbHashSlot& slot, uint64_t key) {
   std::lock_guard<std::mutex> guard(tablebaseLock);
   if (slot.key.load(std::memory_order_relaxed) != key) return;
-  writeLine("Corrupted table.");
+  writeLine("info string Corrupted table: " + tableNameOf(board, slot.entry->materialKey == key) + ".rtbw");
   disableTable(slot.entry);
 }
 
@@ -172,7 +172,7 @@ int readWdlValue(const Board& board, int& success) {
                              : decodeValue(*sections[file].decoder[view.side],
                                            positionIndex(shape, sections[file], view.side, squares));
   if (value == DECODE_FAILED) {
-    disableCorruptEntry(*slot, key);
+    disableCorruptEntry(board, *slot, key);
     success = 0;
     return 0;
   }

@@ -36,6 +36,7 @@ const char* const benchPositions[15] = {
 
 void runBench(UciState& state, int depth) {
   const int64_t start = steadyNanoseconds();
+  state.timeManagement = TimeManagement{};
   state.timeManagement.mode = MODE_DEPTH;
   state.timeManagement.allotment = depth == 0 ? 13 : depth;
   state.searchMoves.clear();

@@ -1,34 +1,28 @@
 #include "uci/command_loop.h"
 
-#include <algorithm>
 #include <iostream>
 
 #include "board/output.h"
 #include "search/search_flags.h"
 #include "uci/commands.h"
+#include "uci/identity.h"
 
 namespace {
 
-const char* const ENGINE_NAME = "Korvane";
-const char* const ENGINE_VERSION = "1.7";
-const char* const ENGINE_AUTHOR = "Ombrivel";
-
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool startsWithIgnoringCase(const std::string& line, const char* word) {
-  size_t i = 0;
-  for (; word[i]; ++i)
-    if (i >= line.size() || lower(line[i]) != word[i]) return false;
-  return true;
+std::string folded(std::string word) {
+  for (char& c : word) c = lower(c);
+  return word;
 }
 
-bool startsWith(const std::string& line, const char* word) { return line.rfind(word, 0) == 0; }
-
 void uciCommand() {
-  writeLine(std::string("id name ") + ENGINE_NAME + " " + ENGINE_VERSION);
+  writeLine("id name " + versionLine());
   writeLine(std::string("id author ") + ENGINE_AUTHOR);
   writeLine("option name Threads type spin default 1 min 1 max 128");
   writeLine("option name Hash type spin default 16 min 1 max 1048576");
+  writeLine("option name Clear Hash type button");
   writeLine("option name Ponder type check default false");
   writeLine("option name MultiPV type spin default 1 min 1 max 256");
   writeLine("option name BufferTime type spin default 300 min 0 max 5000");
@@ -40,72 +34,104 @@ void uciCommand() {
 
 }  // namespace
 
-std::string foldCommandCase(const std::string& line) {
-  std::string folded = line;
-  size_t end = folded.size();
-  if (startsWithIgnoringCase(line, "position")) {
-    end = std::min<size_t>(12, folded.size());
-  } else if (startsWithIgnoringCase(line, "setoption")) {
-    int spaces = 0;
-    for (size_t i = 0; i < folded.size(); ++i)
-      if (folded[i] == ' ' && ++spaces == 4) {
-        end = i + 1;
-        break;
-      }
-  }
-  for (size_t i = 0; i < end; ++i) folded[i] = lower(folded[i]);
-  return folded;
-}
-
 std::vector<std::string> splitWords(const std::string& line) {
   std::vector<std::string> words;
-  size_t start = 0;
-  while (start < line.size()) {
-    size_t space = line.find(' ', start);
-    if (space == std::string::npos) space = line.size();
-    words.push_back(line.substr(start, space - start));
-    start = space + 1;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    const size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;
 }
 
+void readCommandLine(UciState& state, const std::string& raw) {
+  state.line = raw;
+  if (!state.line.empty() && state.line.back() == '\r') state.line.pop_back();
+  state.words.clear();
+  state.wordStarts.clear();
+  const std::string& line = state.line;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    const size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i == start) break;
+    state.words.push_back(line.substr(start, i - start));
+    state.wordStarts.push_back(start);
+  }
+  if (state.words.empty()) return;
+
+  std::vector<std::string>& words = state.words;
+  words[0] = folded(words[0]);
+  size_t foldEnd = words.size();
+  if (words[0] == "position") {
+    foldEnd = 2;
+  } else if (words[0] == "setoption") {
+    for (size_t w = 1; w < words.size(); ++w)
+      if (folded(words[w]) == "value") {
+        foldEnd = w + 1;
+        break;
+      }
+  }
+  for (size_t w = 1; w < words.size() && w < foldEnd; ++w) words[w] = folded(words[w]);
+}
+
+std::string textFrom(const UciState& state, size_t index) {
+  if (index >= state.words.size()) return "";
+  std::string text = state.line.substr(state.wordStarts[index]);
+  while (!text.empty() && isBlank(text.back())) text.pop_back();
+  return text;
+}
+
 void stopSearch(UciState& state) {
   pondering = false;
+  stopReceived = true;
   searchStopped = true;
   abortSearch = true;
+  notifySearchWaiters();
   if (state.searchThread.joinable()) state.searchThread.join();
 }
 
 bool handleCommand(UciState& state, std::string raw) {
-  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  state.line = foldCommandCase(raw);
-  state.words = splitWords(state.line);
-  const std::string& line = state.line;
-  const size_t wordCount = state.words.size();
+  readCommandLine(state, raw);
+  if (state.words.empty()) return true;
+  const std::string& command = state.words[0];
 
-  if (!searchStopped && line != "stop" && line != "quit" && line != "ponderhit") {
+  if (!searchStopped) {
+    // While a search runs only these are acted on; everything else is dropped.
     // A client must get its readyok at once, also while the engine thinks.
-    if (line == "isready") writeLine("readyok");
+    if (command == "isready") {
+      writeLine("readyok");
+    } else if (command == "ponderhit") {
+      pondering = false;
+      notifySearchWaiters();
+    } else if (command == "stop") {
+      stopSearch(state);
+    } else if (command == "quit") {
+      return false;
+    }
     return true;
   }
 
   // A search that has printed its bestmove may still be joining its helper
   // threads, which read the position: let it end before anything changes.
-  if (searchStopped && state.searchThread.joinable()) state.searchThread.join();
+  if (state.searchThread.joinable()) state.searchThread.join();
 
-  if (line == "uci") uciCommand();
-  else if (line == "isready") writeLine("readyok");
-  else if (line == "ucinewgame") ucinewgameCommand(state);
-  else if (startsWith(line, "position")) positionCommand(state);
-  else if (startsWith(line, "go") && searchStopped) goCommand(state);
-  else if (line == "ponderhit") pondering = false;
-  else if (line == "stop") stopSearch(state);
-  else if (line == "quit") return false;
-  else if (startsWith(line, "setoption") && wordCount >= 5) setoptionCommand(state);
-  else if (line == "board") boardCommand(state);
-  else if (startsWith(line, "perft") && wordCount == 2) perftCommand(state);
-  else if (startsWith(line, "bench")) benchCommand(state);
-  else if (line == "eval") evalCommand(state);
+  const size_t wordCount = state.words.size();
+  if (command == "uci") uciCommand();
+  else if (command == "isready") writeLine("readyok");
+  else if (command == "ucinewgame") ucinewgameCommand(state);
+  else if (command == "position") positionCommand(state);
+  else if (command == "go") goCommand(state);
+  else if (command == "stop") stopSearch(state);
+  else if (command == "quit") return false;
+  else if (command == "setoption") setoptionCommand(state);
+  else if (command == "board") boardCommand(state);
+  else if (command == "perft" && wordCount == 2) perftCommand(state, state.words[1]);
+  else if (command == "bench") benchCommand(state);
+  else if (command == "eval") evalCommand(state);
   return true;
 }
 
@@ -116,5 +142,3 @@ int runCommandLoop(UciState& state) {
   stopSearch(state);
   return 0;
 }
-
-std::string bannerLine() { return std::string(ENGINE_NAME) + " " + ENGINE_VERSION + " by " + ENGINE_AUTHOR; }

@@ -1,5 +1,5 @@
-// The command loop: read a line, fold its command words to lower case, split
-// it into words and dispatch it.
+// The command loop: read a line, split it into words, fold its command words
+// to lower case and dispatch it.
 #pragma once
 
 #include <string>
@@ -7,13 +7,19 @@
 
 #include "uci/uci_state.h"
 
-// Lower-cases the command words of a line, leaving a FEN's piece letters and
-// an option value as they were sent.
-std::string foldCommandCase(const std::string& line);
-
-// Splits at every single space: two spaces give an empty word, a trailing
-// space gives no trailing empty word.
+// Splits at every run of spaces and tabs; leading and trailing whitespace
+// gives no empty word.
 std::vector<std::string> splitWords(const std::string& line);
+
+// Fills state.line, state.words and state.wordStarts from a raw line. The
+// command word is always folded to lower case. The rest of a position line
+// keeps its case past the word fen (a FEN's piece letters), and a setoption
+// line past the word value (a path's case); every other line is folded whole.
+void readCommandLine(UciState& state, const std::string& raw);
+
+// The raw text of the line from word index on, without trailing whitespace;
+// empty when the line has no such word.
+std::string textFrom(const UciState& state, size_t index);
 
 // Acts on one line of input as the command loop does; false when the line is
 // quit. A search it starts runs on until stopSearch or its own end.
@@ -21,9 +27,6 @@ bool handleCommand(UciState& state, std::string raw);
 
 // Runs until quit or the end of standard input; returns the exit status.
 int runCommandLoop(UciState& state);
-
-// "Korvane 1.7 by Ombrivel".
-std::string bannerLine();
 
 // The steps of stop: leave pondering, stop the search and wait for its thread.
 void stopSearch(UciState& state);

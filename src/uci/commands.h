@@ -1,13 +1,16 @@
 // The command handlers the loop dispatches to, one file each.
 #pragma once
 
+#include <string>
+
 #include "uci/uci_state.h"
 
 void positionCommand(UciState& state);
 void goCommand(UciState& state);
 void setoptionCommand(UciState& state);
 void boardCommand(UciState& state);
-void perftCommand(UciState& state);
+// perft N; go perft N gives its depth word.
+void perftCommand(UciState& state, const std::string& depthWord);
 void benchCommand(UciState& state);
 void evalCommand(UciState& state);
 void ucinewgameCommand(UciState& state);

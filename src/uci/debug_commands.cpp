@@ -22,9 +22,9 @@ void boardCommand(UciState& state) {
   writeReport(text);
 }
 
-void perftCommand(UciState& state) {
+void perftCommand(UciState& state, const std::string& depthWord) {
   int64_t depth;
-  if (!parseInteger(state.words[1], depth) || depth < 0 || depth > 127) {
+  if (!parseInteger(depthWord, depth) || depth < 0 || depth > 127) {
     writeLine("info string perft needs a depth from 0 to 127");
     return;
   }

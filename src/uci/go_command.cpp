@@ -1,5 +1,7 @@
 // go: read the limits of a search into the TimeManagement record, the root
-// move restriction into searchMoves, and start the search thread.
+// move restriction into searchMoves, and start the search thread. A go always
+// ends in exactly one bestmove: a value that cannot be read is reported and
+// treated as missing, and the search runs with the limits that could be read.
 #include <algorithm>
 #include <optional>
 #include <system_error>
@@ -14,29 +16,27 @@
 
 namespace {
 
-bool contains(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+using Words = std::vector<std::string>;
+
+bool hasWord(const Words& words, const char* word) { return std::find(words.begin(), words.end(), word) != words.end(); }
 
 // The value of a keyword: the word right after the first word equal to it.
-// No value (keyword absent or last) gives nullopt; a value that is not a
-// number sets bad.
-std::optional<int64_t> keywordValue(const std::vector<std::string>& words, const char* keyword, bool& bad,
-                                    std::string& badWord) {
-  for (size_t i = 0; i + 1 < words.size(); ++i)
-    if (words[i] == keyword) {
-      int64_t value;
-      if (!parseInteger(words[i + 1], value)) {
-        bad = true;
-        badWord = keyword;
-        return std::nullopt;
-      }
-      return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
-    }
-  return std::nullopt;
+// nullopt when the keyword is absent, has no value or its value is not a
+// number; the last two are reported.
+std::optional<int64_t> keywordValue(const Words& words, const char* keyword) {
+  const auto at = std::find(words.begin(), words.end(), keyword);
+  if (at == words.end()) return std::nullopt;
+  int64_t value;
+  if (at + 1 == words.end() || !parseInteger(*(at + 1), value)) {
+    writeLine(std::string("info string go ") + keyword + " needs a number");
+    return std::nullopt;
+  }
+  return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
 }
 
 void readSearchMoves(UciState& state) {
-  const std::vector<std::string>& words = state.words;
-  size_t i = std::find(words.begin(), words.end(), "searchmoves") - words.begin();
+  const Words& words = state.words;
+  size_t i = size_t(std::find(words.begin(), words.end(), "searchmoves") - words.begin());
   if (i >= words.size()) return;
   ++i;
   if (i >= words.size() || words[i].size() <= 3) return;
@@ -51,52 +51,70 @@ void readSearchMoves(UciState& state) {
   }
 }
 
-}  // namespace
-
-void goCommand(UciState& state) {
-  const std::string& line = state.line;
-  const std::vector<std::string>& words = state.words;
-
-  // Read every limit first: a value that is not a number refuses the whole command.
-  bool bad = false;
-  std::string badWord;
-  const std::optional<int64_t> moveTime = keywordValue(words, "movetime", bad, badWord);
-  const std::optional<int64_t> depth = keywordValue(words, "depth", bad, badWord);
+// Reads the limits of the line into tm. A line that names no limit at all
+// leaves tm as the previous go left it.
+void readLimits(UciState& state, TimeManagement& tm) {
+  const Words& words = state.words;
   const bool white = state.position.sideToMove == WHITE;
-  const std::optional<int64_t> ownTime = keywordValue(words, white ? "wtime" : "btime", bad, badWord);
-  const std::optional<int64_t> increment = keywordValue(words, white ? "winc" : "binc", bad, badWord);
-  const std::optional<int64_t> movesToGo = keywordValue(words, "movestogo", bad, badWord);
-  if (bad) {
-    writeLine("info string go " + badWord + " needs a number");
-    return;
-  }
+  const char* ownClock = white ? "wtime" : "btime";
+  const std::optional<int64_t> moveTime = keywordValue(words, "movetime");
+  const std::optional<int64_t> depth = keywordValue(words, "depth");
+  const std::optional<int64_t> nodes = keywordValue(words, "nodes");
+  const std::optional<int64_t> mate = keywordValue(words, "mate");
+  const std::optional<int64_t> ownTime = keywordValue(words, ownClock);
+  const std::optional<int64_t> increment = keywordValue(words, white ? "winc" : "binc");
+  const std::optional<int64_t> movesToGo = keywordValue(words, "movestogo");
+  const bool infinite = hasWord(words, "infinite");
+  const bool clock = hasWord(words, "wtime") || hasWord(words, "btime");
+  const bool namesLimit = hasWord(words, "movetime") || hasWord(words, "depth") || hasWord(words, "nodes") ||
+                          hasWord(words, "mate") || infinite || clock;
+  if (!namesLimit) return;
 
-  state.searchMoves.clear();
-  if (contains(line, "ponder")) pondering = true;
-  if (contains(line, "searchmoves")) readSearchMoves(state);
-
-  TimeManagement& tm = state.timeManagement;
-  if (contains(line, "movetime") && words.size() >= 3 && moveTime) {
+  tm = TimeManagement{};
+  if (moveTime) {
     tm.mode = MODE_MOVE_TIME;
     tm.allotment = int32_t(*moveTime);
-  } else if (contains(line, "depth") && words.size() >= 3 && depth) {
+  } else if (depth) {
     tm.mode = MODE_DEPTH;
     tm.allotment = int32_t(std::min<int64_t>(*depth, 127));
-  } else if (contains(line, "infinite")) {
+  } else if (infinite || nodes || mate) {
     tm.mode = MODE_DEPTH;
     tm.allotment = 127;
-  } else if ((contains(line, "wtime") || contains(line, "btime")) && ownTime) {
-    // A clock line without the side to move's own time sets no clock limit.
+  } else if (ownTime) {
     const Allotment a = allocateTime(*ownTime, increment.value_or(0), movesToGo, state.position.moveNumber,
                                      state.bufferTime);
     tm.mode = MODE_CLOCK;
     tm.allotment = a.allotment;
     tm.maxAllotment = a.maxAllotment;
   }
+  // A clock without the side to move's own time, or limits that could not be
+  // read, leave mode 0: one iteration, then the bestmove.
+  if (nodes) tm.nodeLimit = uint64_t(std::max<int64_t>(*nodes, 1));
+  if (mate) tm.mateLimit = int32_t(std::max<int64_t>(*mate, 1));
+  // Looking for a mate with nothing else to end the search goes on as an
+  // analysis does, until stop.
+  tm.infinite = infinite || (mate && !moveTime && !depth && !nodes && !ownTime);
+}
+
+}  // namespace
+
+void goCommand(UciState& state) {
+  const Words& words = state.words;
+  const auto perftAt = std::find(words.begin(), words.end(), "perft");
+  if (perftAt != words.end()) {
+    if (perftAt + 1 == words.end()) return writeLine("info string go perft needs a depth");
+    return perftCommand(state, *(perftAt + 1));
+  }
+
+  state.searchMoves.clear();
+  readLimits(state, state.timeManagement);
+  readSearchMoves(state);
 
   // The previous search thread must be gone before the flags are cleared, or
   // its helper threads would see them cleared and search on.
   if (state.searchThread.joinable()) state.searchThread.join();
+  stopReceived = false;
+  pondering = hasWord(words, "ponder");
   searchStopped = false;
   abortSearch = false;
   try {
@@ -104,6 +122,8 @@ void goCommand(UciState& state) {
   } catch (const std::system_error&) {
     searchStopped = true;
     abortSearch = true;
+    pondering = false;
     writeLine("info string go could not start the search thread");
+    writeLine("bestmove (none)");
   }
 }

@@ -5,9 +5,19 @@
 #include "board/output.h"
 #include "uci/command_loop.h"
 #include "uci/commands.h"
+#include "uci/identity.h"
 #include "uci/startup.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    const char* slash = std::strrchr(argv[0], '/');
+    writeLine(helpText(slash ? slash + 1 : argv[0]));
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    writeLine(versionLine());
+    return 0;
+  }
   static UciState state;
   initEngine(state);
   writeLine(bannerLine());

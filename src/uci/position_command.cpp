@@ -3,7 +3,6 @@
 // irreversible move. Input is checked before anything changes: a bad FEN or a
 // move that is not legal leaves the position and its history as they were.
 #include <algorithm>
-#include <sstream>
 
 #include "board/fen.h"
 #include "board/output.h"
@@ -13,36 +12,36 @@
 
 namespace {
 
-bool contains(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
-
 void refuse(const std::string& reason) { writeLine("info string " + reason); }
-
-std::string join(const std::vector<std::string>& words, size_t first, size_t last) {
-  std::string text = words[first];
-  for (size_t i = first + 1; i <= last; ++i) text += " " + words[i];
-  return text;
-}
 
 bool isLegal(const Board& board, Move move) {
   const MoveList legal = legalMoves(board, board.sideToMove);
   return std::find(legal.begin(), legal.end(), move) != legal.end();
 }
 
+bool contains(const std::vector<std::string>& words, size_t from, size_t to, const char* word) {
+  return std::find(words.begin() + long(from), words.begin() + long(to), word) != words.begin() + long(to);
+}
+
 }  // namespace
 
 void positionCommand(UciState& state) {
-  const std::string& line = state.line;
   const std::vector<std::string>& words = state.words;
   const size_t n = words.size();
+  const size_t movesAt = size_t(std::find(words.begin(), words.end(), "moves") - words.begin());
 
+  // The FEN wins when both startpos and fen are given.
   std::string fen;
-  if (contains(line, "startpos")) fen = START_FEN;
-  if (contains(line, "fen")) {
-    if (n < 4) return refuse("position fen needs a placement and a side to move");
-    if (n < 5 || words[4] == "moves") fen = words[2] + " " + words[3] + " - -";
-    else if (n < 7 || words[6] == "moves") fen = n >= 6 ? join(words, 2, 5) : "";
-    else fen = n >= 8 ? join(words, 2, 7) : "";
-    if (fen.empty()) return refuse("position fen has too few fields");
+  if (contains(words, 1, movesAt, "startpos")) fen = START_FEN;
+  const size_t fenAt = size_t(std::find(words.begin() + 1, words.begin() + long(movesAt), "fen") - words.begin());
+  if (fenAt < movesAt) {
+    // A FEN of two fields (placement and side) means no castling right and no en-passant square.
+    const size_t fields = std::min<size_t>(movesAt - fenAt - 1, 6);
+    if (fields < 2) return refuse("position fen needs a placement and a side to move");
+    if (fields == 3 || fields == 5) return refuse("position fen has too few fields");
+    fen = words[fenAt + 1];
+    for (size_t i = fenAt + 2; i <= fenAt + fields; ++i) fen += " " + words[i];
+    if (fields == 2) fen += " - -";
   }
   if (fen.empty()) return refuse("position needs startpos or fen");
   const std::string error = fenError(fen);
@@ -51,27 +50,22 @@ void positionCommand(UciState& state) {
   Board board = parseFen(fen);
   uint64_t keys[GAME_HISTORY_LIMIT];
   int count = 0;
-
-  const size_t movesAt = line.find("moves");
-  if (movesAt != std::string::npos && movesAt + 6 < line.size()) {
-    std::istringstream moveWords(line.substr(movesAt + 6));
-    std::string word;
-    while (moveWords >> word) {
-      if (!isMoveText(word)) return refuse("position has a malformed move '" + word + "'");
-      const ParsedMove parsed = parseMove(board, word);
-      if (!isLegal(board, parsed.move)) return refuse("position has an illegal move '" + word + "'");
-      if (parsed.reversible) {
-        // Only the most recent keys can still be repeated; keep room for the search path.
-        if (count == GAME_HISTORY_LIMIT) {
-          std::copy(keys + 1, keys + count, keys);
-          --count;
-        }
-        keys[count++] = board.zobristKey;
-      } else {
-        count = 0;
+  for (size_t i = movesAt + 1; i < n; ++i) {
+    const std::string& word = words[i];
+    if (!isMoveText(word)) return refuse("position has a malformed move '" + word + "'");
+    const ParsedMove parsed = parseMove(board, word);
+    if (!isLegal(board, parsed.move)) return refuse("position has an illegal move '" + word + "'");
+    if (parsed.reversible) {
+      // Only the most recent keys can still be repeated; keep room for the search path.
+      if (count == GAME_HISTORY_LIMIT) {
+        std::copy(keys + 1, keys + count, keys);
+        --count;
       }
-      makeMove(board, parsed.move, board.sideToMove);
+      keys[count++] = board.zobristKey;
+    } else {
+      count = 0;
     }
+    makeMove(board, parsed.move, board.sideToMove);
   }
 
   state.position = board;

@@ -8,6 +8,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
+#include "uci/command_loop.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
 
@@ -19,16 +20,32 @@ bool readNumber(const std::string& word, const char* option, int64_t& value) {
   return false;
 }
 
+// The option's name: the words after name, up to value or the end of the line.
+std::string optionName(const std::vector<std::string>& words, size_t end) {
+  std::string name;
+  for (size_t i = 2; i < end; ++i) name += (i > 2 ? " " : "") + words[i];
+  return name;
+}
+
 }  // namespace
 
 void setoptionCommand(UciState& state) {
   const std::vector<std::string>& words = state.words;
-  if (words[1] != "name" || words[3] != "value") {
+  const size_t valueAt = size_t(std::find(words.begin() + 1, words.end(), "value") - words.begin());
+  const bool named = words.size() >= 2 && words[1] == "name";
+
+  // A button has no value.
+  if (named && optionName(words, valueAt) == "clear hash") {
+    clearSearchTables();
+    return;
+  }
+  if (words.size() < 5) return;  // too short to set anything: ignored, as a client expects
+  if (!named || valueAt < 3 || valueAt + 1 >= words.size()) {
     writeLine("info string Invalid option format.");
     return;
   }
-  const std::string& name = words[2];
-  const std::string& valueWord = words[4];
+  const std::string name = optionName(words, valueAt);
+  const std::string& valueWord = words[valueAt + 1];
   int64_t value = 0;
 
   if (name == "threads") {
@@ -57,9 +74,8 @@ void setoptionCommand(UciState& state) {
     if (!readNumber(valueWord, "BufferTime", value)) return;
     state.bufferTime = int32_t(std::clamp<int64_t>(value, 0, 5000));
   } else if (name == "syzygypath") {
-    std::string path = words[4];
-    for (size_t i = 5; i < words.size(); ++i) path += " " + words[i];
-    loadTablebases(path);
+    // The whole rest of the line, inner spaces and case as sent: a directory name may hold spaces.
+    loadTablebases(textFrom(state, valueAt + 1));
   } else if (name == "scalematerial") {
     if (!readNumber(valueWord, "ScaleMaterial", value)) return;
     scaleMaterial = int32_t(std::clamp<int64_t>(value, 0, 500));

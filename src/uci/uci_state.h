@@ -14,6 +14,7 @@ struct UciState {
   TimeManagement timeManagement{};  // limits of the last go that named one; read by the search
   MoveList searchMoves;             // root moves the client restricted the search to; empty = all
   int32_t bufferTime = 300;         // BufferTime: milliseconds kept in reserve on the clock
-  std::string line;                 // the current line after case folding
-  std::vector<std::string> words;
+  std::string line;                 // the current line as sent
+  std::vector<std::string> words;   // its words, the command words folded to lower case
+  std::vector<size_t> wordStarts;   // where each word begins in line
 };

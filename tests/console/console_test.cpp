@@ -15,6 +15,7 @@ const char* const UCI_REPLY =
     "id author Ombrivel\n"
     "option name Threads type spin default 1 min 1 max 128\n"
     "option name Hash type spin default 16 min 1 max 1048576\n"
+    "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name BufferTime type spin default 300 min 0 max 5000\n"
@@ -104,7 +105,7 @@ TEST_P(Console, PositionRefusalsKeepThePreviousPosition) {
       {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e5", "illegal move 'e7e5'"},
       {"position startpos moves e2e4 e7", "malformed move 'e7'"},
       {"position startpos moves e7e5", "illegal move 'e7e5'"},
-      {"position STARTPOS", "startpos or fen"},
+      {"position startposition", "startpos or fen"},
       {"position fen", "placement"},
       {"position", "startpos or fen"},
   };

@@ -203,7 +203,7 @@ TEST_P(Play, OptionsThroughTheProtocol) {
   sendLine(engine, "setoption name SyzygyPath value /no/such dir;/nor/this");
   std::string line;
   ASSERT_TRUE(readLine(engine, line));
-  EXPECT_EQ(line, "Found 0 tablebases.");
+  EXPECT_EQ(line, "info string Found 0 tablebases.");
   sendLine(engine, "setoption name SyzygyPath value <empty>");
   sendLine(engine, "setoption name Colour value red");
   ASSERT_TRUE(readLine(engine, line));

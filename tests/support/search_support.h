@@ -10,6 +10,7 @@
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "support/test_support.h"
+#include "uci/command_loop.h"
 #include "uci/commands.h"
 
 inline std::vector<std::string> splitLines(const std::string& text) {
@@ -23,10 +24,7 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 // command does, searches it to depth and returns the lines printed.
 inline std::vector<std::string> searchLines(const std::string& positionLine, int depth) {
   UciState& state = engineState();
-  state.line = positionLine;
-  state.words.clear();
-  std::istringstream words(positionLine);
-  for (std::string w; words >> w;) state.words.push_back(w);
+  readCommandLine(state, positionLine);
   ucinewgameCommand(state);
   testing::internal::CaptureStdout();
   positionCommand(state);

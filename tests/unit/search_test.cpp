@@ -39,7 +39,7 @@ TEST(Search, NoLegalMoveGivesBestmoveNone) {
   for (const char* position : {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1",
                                "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
     const std::vector<std::string> output = searchLines(position, 5);
-    EXPECT_EQ(output, std::vector<std::string>{"bestmove none"}) << position;
+    EXPECT_EQ(output, std::vector<std::string>{"bestmove (none)"}) << position;
   }
 }
 

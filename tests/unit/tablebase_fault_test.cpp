@@ -2,6 +2,7 @@
 // files are reported, disabled and never read outside their mapping, and the
 // other tables keep working.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -65,7 +66,7 @@ class TablebaseFault : public TablebaseTest {
     const std::string other = std::string(extension) == ".rtbw" ? ".rtbz" : ".rtbw";
     dir->linkTable(table.name + other);
     for (const char* file : {"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"}) dir->linkTable(file);
-    ASSERT_EQ(load(dir->str()), "Found 3 tablebases.\n");
+    ASSERT_EQ(load(dir->str()), "info string Found 3 tablebases.\n");
   }
 
   // The first probe reports the table (with the text expected, when given);
@@ -108,27 +109,34 @@ TEST_F(TablebaseFault, TruncatedWdlFiles) {
                        size_t(8192), bytes.size() / 2, bytes.size() - 100, bytes.size() - 17}) {
       SCOPED_TRACE(std::string(table.name) + " cut at " + std::to_string(cut));
       prepare(table, ".rtbw", std::vector<char>(bytes.begin(), bytes.begin() + long(cut)));
-      expectWdlDisabled(table, "Corrupted table.\n");
+      expectWdlDisabled(table, "info string Corrupted table: " + std::string(table.name) + ".rtbw\n");
     }
   }
 }
 
 TEST_F(TablebaseFault, EmptyAndRandomWdlFiles) {
   prepare(QUEEN_AGAINST_ROOK, ".rtbw", {});
-  expectWdlDisabled(QUEEN_AGAINST_ROOK, "MapViewOfFile() failed, name = KQvKR.rtbw, error = 22.\n");
+  expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string MapViewOfFile() failed, name = KQvKR.rtbw, error = 22.\n");
 
   std::mt19937 rng(11);
   std::vector<char> noise(4096);
   for (char& c : noise) c = char(rng());
   prepare(QUEEN_AGAINST_ROOK, ".rtbw", noise);
-  expectWdlDisabled(QUEEN_AGAINST_ROOK, "Corrupted table.\n");
+  expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string Corrupted table: KQvKR.rtbw\n");
 }
 
-TEST_F(TablebaseFault, UnmappableWdlFile) {
+// Only regular files are tables: a directory or a FIFO under a table's name
+// is passed over, and opening a FIFO must not wait for a writer.
+TEST_F(TablebaseFault, NamesThatAreNotRegularFiles) {
   prepare(QUEEN_AGAINST_ROOK, ".rtbw", {});
   std::filesystem::remove(dir->path / "KQvKR.rtbw");
-  std::filesystem::create_directory(dir->path / "KQvKR.rtbw");  // opens, but cannot be mapped
-  expectWdlDisabled(QUEEN_AGAINST_ROOK, "MapViewOfFile() failed, name = KQvKR.rtbw, error = 19.\n");
+  std::filesystem::create_directory(dir->path / "KQvKR.rtbw");
+  expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string Could not find KQvKR.rtbw\n");
+  EXPECT_EQ(load(dir->str()), "info string Found 2 tablebases.\n");
+
+  std::filesystem::remove(dir->path / "KQvKR.rtbw");
+  ASSERT_EQ(::mkfifo((dir->path / "KQvKR.rtbw").c_str(), 0600), 0);
+  EXPECT_EQ(load(dir->str()), "info string Found 2 tablebases.\n");
 }
 
 // A valid magic and flags with random headers behind them: nearly all are
@@ -185,7 +193,8 @@ TEST_F(TablebaseFault, RandomTablesBehindRealHeaders) {
               EXPECT_TRUE(success == 0 || (wdl >= -2 && wdl <= 2));
             }
         });
-        EXPECT_TRUE(output == "" || output == "Corrupted table.\n") << output;
+        EXPECT_TRUE(output == "" || output == "info string Corrupted table: " + std::string(table.name) + ".rtbw\n")
+            << output;
         expectOtherTableWorks();
       }
     }
@@ -209,9 +218,9 @@ TEST_F(TablebaseFault, CorruptDtzFiles) {
     int success = 1;
     const std::string first = capturedOutput([&] { probeDtz(board, success); });
     if (i == 0) {
-      EXPECT_EQ(first, "MapViewOfFile() failed, name = KQvKR.rtbz, error = 22.\n");
+      EXPECT_EQ(first, "info string MapViewOfFile() failed, name = KQvKR.rtbz, error = 22.\n");
     } else {
-      EXPECT_EQ(first, "Corrupted table.\n");
+      EXPECT_EQ(first, "info string Corrupted table: KQvKR.rtbz\n");
     }
     EXPECT_EQ(success, 0);
     EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "");
@@ -244,7 +253,7 @@ TEST_F(TablebaseFault, SymmetricDtzSectionStoringTheOtherSide) {
   prepare(PAWN_AGAINST_PAWN, ".rtbz", bytes);
   const Board board = parseFen("8/8/3P1K1p/1k6/8/8/8/8 b - -");  // dtz -3, no promotion near
   int success = 1;
-  EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "Corrupted table.\n");
+  EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "info string Corrupted table: KPvKP.rtbz\n");
   EXPECT_EQ(success, 0);
   EXPECT_EQ(probeWdl(board, success), -2);
 }

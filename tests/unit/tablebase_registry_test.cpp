@@ -50,7 +50,7 @@ TEST_F(TablebaseRegistry, FoundCountMatchesTheWdlFiles) {
       ++expected;
       largest = std::max(largest, int(name.size()) - 1);  // letters minus the "v"
     }
-  EXPECT_EQ(load(syzygyDir()), "Found " + std::to_string(expected) + " tablebases.\n");
+  EXPECT_EQ(load(syzygyDir()), "info string Found " + std::to_string(expected) + " tablebases.\n");
   EXPECT_EQ(maxTablebasePieces, largest);
 }
 
@@ -63,7 +63,7 @@ TEST_F(TablebaseRegistry, EmptyPathsUnloadSilently) {
     EXPECT_EQ(maxTablebasePieces, 0);
     EXPECT_EQ(probeSuccess("8/8/8/3k4/8/8/8/KQ6 w - -"), 0) << "a released table must not be probed";
   }
-  EXPECT_EQ(load("<EMPTY>"), "Found 0 tablebases.\n") << "only the exact text means no tables";
+  EXPECT_EQ(load("<EMPTY>"), "info string Found 0 tablebases.\n") << "only the exact text means no tables";
 }
 
 TEST_F(TablebaseRegistry, ColourReversedMaterialFindsTheSameEntry) {
@@ -97,14 +97,14 @@ TEST_F(TablebaseRegistry, DirectoryList) {
   std::filesystem::create_symlink(std::filesystem::path(syzygyDir()) / "KRvK.rtbz", r.path / "dirB" / "KBvK.rtbz");
   const std::string a = (r.path / "dir A").string(), b = (r.path / "dirB").string();
 
-  EXPECT_EQ(load(a + ";;" + b), "Found 2 tablebases.\n");
+  EXPECT_EQ(load(a + ";;" + b), "info string Found 2 tablebases.\n");
   EXPECT_EQ(probeSuccess("8/8/8/3k4/8/8/8/KQ6 w - -"), 1);
   EXPECT_EQ(probeSuccess("8/8/8/3k4/8/8/8/KR6 w - -"), 1) << "found in the second directory";
   EXPECT_EQ(probeSuccess("8/8/8/3k4/8/8/8/KB6 w - -"), 0) << "a .rtbz alone registers nothing";
   EXPECT_EQ(maxTablebasePieces, 3);
 
-  EXPECT_EQ(load(";" + b + ";"), "Found 1 tablebases.\n");
-  EXPECT_EQ(load(b + "/nowhere"), "Found 0 tablebases.\n");
+  EXPECT_EQ(load(";" + b + ";"), "info string Found 1 tablebases.\n");
+  EXPECT_EQ(load(b + "/nowhere"), "info string Found 0 tablebases.\n");
   EXPECT_EQ(maxTablebasePieces, 0);
 }
 
@@ -113,7 +113,7 @@ TEST_F(TablebaseRegistry, DirectoryList) {
 TEST_F(TablebaseRegistry, AllNamesRegister) {
   ScratchDir dir("all-names");
   for (const std::string& name : tablebaseNames()) std::ofstream(dir.path / (name + ".rtbw"));
-  EXPECT_EQ(load(dir.str()), "Found 510 tablebases.\n");
+  EXPECT_EQ(load(dir.str()), "info string Found 510 tablebases.\n");
   EXPECT_EQ(pieceEntryCount, TBMAX_PIECE);
   EXPECT_EQ(pawnEntryCount, TBMAX_PAWN);
   EXPECT_EQ(maxTablebasePieces, 6);
@@ -175,7 +175,7 @@ TEST_F(TablebaseRegistry, MissingWdlFileIsReportedOnce) {
   load(dir.str());
   std::filesystem::remove(dir.path / "KQvKR.rtbw");
   EXPECT_EQ(capturedOutput([] { EXPECT_EQ(probeSuccess("8/8/2r5/3k4/8/8/8/KQ6 w - -"), 0); }),
-            "Could not find KQvKR.rtbw\n");
+            "info string Could not find KQvKR.rtbw\n");
   EXPECT_EQ(capturedOutput([] {
               EXPECT_EQ(probeSuccess("8/8/2r5/3k4/8/8/8/KQ6 b - -"), 0);
               EXPECT_EQ(probeSuccess("8/8/2R5/3K4/8/8/8/kq6 w - -"), 0);

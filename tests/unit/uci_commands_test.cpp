@@ -48,8 +48,7 @@ class SetOption : public ::testing::Test {
   }
   std::string run(const std::string& line) {
     UciState& state = engineState();
-    state.line = foldCommandCase(line);
-    state.words = splitWords(state.line);
+    readCommandLine(state, line);
     testing::internal::CaptureStdout();
     setoptionCommand(state);
     return testing::internal::GetCapturedStdout();
@@ -81,7 +80,7 @@ TEST_F(SetOption, ValuesAreClampedIntoRange) {
 
 TEST_F(SetOption, ErrorsAndRefusals) {
   EXPECT_EQ(run("setoption name Colour value 1"), "info string Invalid option.\n");
-  EXPECT_EQ(run("setoption  name Hash value 1"), "info string Invalid option format.\n");
+  EXPECT_EQ(run("setoption name Hash valeur 1"), "info string Invalid option format.\n");
   EXPECT_EQ(run("setoption nom Hash value 1 x"), "info string Invalid option format.\n");
   EXPECT_EQ(run("setoption name Ponder value true"), "");
   const int before = threadCount;

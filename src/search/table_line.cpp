@@ -1,0 +1,56 @@
+#include "search/table_line.h"
+
+#include <algorithm>
+
+#include "movegen/movegen.h"
+#include "search/tt.h"
+
+namespace {
+
+// The table move of board when it is legal there; the position it leads to in child.
+Move legalTableMove(const Board& board, Board& child) {
+  TTEntry entry;
+  if (!ttProbe(board, entry) || entry.move == MOVE_NONE || !isPseudoLegal(board, entry.move)) return MOVE_NONE;
+  child = board;
+  return tryMove(child, entry.move, board.sideToMove) ? entry.move : MOVE_NONE;
+}
+
+}  // namespace
+
+Move ponderMoveFromTable(const Board& root, Move bestMove) {
+  if (bestMove == MOVE_NONE) return MOVE_NONE;
+  Board afterBest = root;
+  makeMove(afterBest, bestMove, afterBest.sideToMove);
+  Board child;
+  return legalTableMove(afterBest, child);
+}
+
+int matePlies(int score) {
+  if (score > MATE_BOUND - 1) return MATE_SCORE - score;
+  if (score < -(MATE_BOUND - 1)) return MATE_SCORE + score;
+  return 0;
+}
+
+PrincipalVariation lineToMate(const Board& root, const PrincipalVariation& pv, int score) {
+  PrincipalVariation line = pv;
+  const int wanted = std::min(matePlies(score), MAX_PLY);
+  if (line.count >= wanted) return line;
+
+  uint64_t keys[MAX_PLY + 1];
+  int keyCount = 0;
+  Board board = root;
+  keys[keyCount++] = board.zobristKey;
+  for (int i = 0; i < line.count; ++i) {
+    makeMove(board, line.moves[i], board.sideToMove);
+    keys[keyCount++] = board.zobristKey;
+  }
+  while (line.count < wanted) {
+    Board child;
+    const Move move = legalTableMove(board, child);
+    if (move == MOVE_NONE || std::find(keys, keys + keyCount, child.zobristKey) != keys + keyCount) break;
+    line.moves[line.count++] = move;
+    keys[keyCount++] = child.zobristKey;
+    board = child;
+  }
+  return line;
+}

@@ -1,0 +1,19 @@
+// Moves read back from the transposition table for what the search prints:
+// a ponder move when the principal variation holds only the best move, and
+// the rest of a mate whose principal variation stops short of it. Printing
+// only; the search never sees these.
+#pragma once
+
+#include "board/board.h"
+#include "search/search.h"
+
+// The table's move for the position after bestMove, when it is legal there;
+// otherwise MOVE_NONE.
+Move ponderMoveFromTable(const Board& root, Move bestMove);
+
+// The plies a mate score announces: 2n - 1 for mate in n, 2n for being mated in n.
+int matePlies(int score);
+
+// pv extended from the table until it holds the plies of the mate that score
+// announces, while the table's moves are legal and repeat no position of the line.
+PrincipalVariation lineToMate(const Board& root, const PrincipalVariation& pv, int score);

@@ -1,0 +1,28 @@
+#include "uci/identity.h"
+
+std::string versionLine() { return std::string(ENGINE_NAME) + " " + ENGINE_VERSION; }
+
+std::string bannerLine() { return versionLine() + " by " + ENGINE_AUTHOR; }
+
+std::string helpText(const std::string& program) {
+  const std::string p = "  " + program;
+  return versionLine() +
+         ", a chess engine that speaks the Universal Chess Interface (UCI).\n"
+         "\n"
+         "Usage:\n" +
+         p + "              read UCI commands on standard input\n" +
+         p + " bench [N]    search the built-in positions to depth N (13 by default), report the speed\n" +
+         p + " --help       print this text\n" +
+         p + " --version    print the name and version\n" +
+         "\n"
+         "A chess GUI or tournament manager starts the engine and talks UCI to it:\n"
+         "uci, isready, ucinewgame, setoption, position, go, stop, ponderhit, quit.\n"
+         "Options: Threads, Hash, Clear Hash, Ponder, MultiPV, BufferTime, SyzygyPath,\n"
+         "ScaleMaterial, ScaleKingSafety (the uci command lists their ranges).\n"
+         "\n"
+         "Commands for people, reporting on standard error:\n"
+         "  board           draw the current position\n"
+         "  perft N         count the leaf nodes of the legal move tree to depth N\n"
+         "  eval            break the static evaluation down by term\n"
+         "  bench [N]       the benchmark, as on the command line";
+}
