@@ -102,7 +102,7 @@ void goCommand(UciState& state) {
   const Words& words = state.words;
   const auto perftAt = std::find(words.begin(), words.end(), "perft");
   if (perftAt != words.end()) {
-    if (perftAt + 1 == words.end()) return writeLine("info string go perft needs a depth");
+    if (perftAt + 1 == words.end()) return writeLine("info string perft needs a depth from 0 to 127");
     return perftCommand(state, *(perftAt + 1));
   }
 
