@@ -10,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 
@@ -69,13 +70,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     if (!kept.empty()) rootMoves = kept;
   }
 
-  switch (timeManagement->mode) {
-    case MODE_CLOCK: hardTimeLimit = uint64_t(std::max(timeManagement->maxAllotment, 0)); break;
-    case MODE_MOVE_TIME: hardTimeLimit = uint64_t(std::max(timeManagement->allotment, 0)); break;
-    default: hardTimeLimit = std::numeric_limits<int64_t>::max(); break;
-  }
-  if (rootMoves.count == 1 && timeManagement->mode == MODE_CLOCK)
-    hardTimeLimit = std::min<uint64_t>(hardTimeLimit / 32, 1000);
+  hardTimeLimit = hardTimeLimitFor(*timeManagement, rootMoves.count);
 
   ttNewSearch();
 
