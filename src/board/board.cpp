@@ -90,7 +90,7 @@ void makeMove(Board& board, Move move, int colour) {
   const int type = occupiedPieceType(board, colour, from);
 
   const uint8_t oldRights = board.castlingRights;
-  const uint16_t oldEpFile = board.epFile;
+  const uint8_t oldEpFile = board.epFile;
 
   bool recheckRooks = false;
   if (kind >= KIND_PROMOTION) {
@@ -106,7 +106,7 @@ void makeMove(Board& board, Move move, int colour) {
     movePiece(board, colour, type, from, to);
     if (type == PAWN) {
       board.fiftyMoveCounter = 0;
-      board.epFile = kind == KIND_DOUBLE_PUSH ? static_cast<uint16_t>(from & 7) : 8;
+      board.epFile = kind == KIND_DOUBLE_PUSH ? static_cast<uint8_t>(from & 7) : 8;
     } else {
       ++board.fiftyMoveCounter;
       board.epFile = 8;
@@ -169,7 +169,7 @@ void makeNullMove(Board& board) {
   board.epFile = 8;
 }
 
-void unmakeNullMove(Board& board, uint16_t savedEpFile) {
+void unmakeNullMove(Board& board, uint8_t savedEpFile) {
   board.sideToMove ^= 1;
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
   board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + 8] ^ zobristKeys[ZOBRIST_EP_INDEX + savedEpFile];

@@ -12,11 +12,11 @@ struct Board {
   Bitboard occupancy[2];  // white, black
   Bitboard pieces[2][6];  // [colour][pawn..king]
   uint64_t zobristKey;
-  uint16_t epFile;  // file of a pawn that just advanced two squares; 8 = none
+  uint8_t epFile;          // file of a pawn that just advanced two squares; 8 = none
+  uint8_t castlingRights;  // bit 0 K, bit 1 Q, bit 2 k, bit 3 q
   uint16_t sideToMove;
   uint16_t moveNumber;
-  uint8_t castlingRights;  // bit 0 K, bit 1 Q, bit 2 k, bit 3 q
-  uint8_t fiftyMoveCounter;
+  uint16_t fiftyMoveCounter;  // half-moves since the last capture or pawn move
   int32_t kingSquare[2];
 };
 
@@ -37,7 +37,7 @@ void initZobrist();
 
 void makeMove(Board& board, Move move, int colour);
 void makeNullMove(Board& board);
-void unmakeNullMove(Board& board, uint16_t savedEpFile);
+void unmakeNullMove(Board& board, uint8_t savedEpFile);
 
 // The type of colour's piece on a square known to hold one, such as the
 // origin of a generated move; an empty square reads as a pawn. The type's

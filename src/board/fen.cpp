@@ -10,6 +10,8 @@
 namespace {
 
 const char PIECE_LETTERS[] = "PNBRQKpnbrqk";
+constexpr long MAX_HALF_MOVE_CLOCK = 65535 - 256;
+constexpr long MAX_MOVE_NUMBER = 65535 - 256;
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -70,6 +72,14 @@ bool isDecimal(const std::string& text) {
   return i > digits && i == text.size();
 }
 
+// Whether a decimal field lies in 0..limit (it may be far beyond any integer type).
+bool inRange(const std::string& text, long limit) {
+  size_t i = text.find_first_not_of(" \t+");
+  if (i == std::string::npos || text.find('-') != std::string::npos) return false;
+  while (i + 1 < text.size() && text[i] == '0') ++i;
+  return text.size() - i <= 6 && std::stol(text.substr(i)) <= limit;
+}
+
 }  // namespace
 
 Board parseFen(const std::string& text) {
@@ -94,10 +104,10 @@ Board parseFen(const std::string& text) {
   if (castling.find('Q') != std::string::npos) board.castlingRights |= 2;
   if (castling.find('k') != std::string::npos) board.castlingRights |= 4;
   if (castling.find('q') != std::string::npos) board.castlingRights |= 8;
-  board.epFile = fields[3] == "-" ? 8 : static_cast<uint16_t>(fields[3].empty() ? 8 : fields[3][0] - 'a');
+  board.epFile = fields[3] == "-" ? 8 : static_cast<uint8_t>(fields[3].empty() ? 8 : fields[3][0] - 'a');
 
   if (fields.size() == 6) {
-    board.fiftyMoveCounter = static_cast<uint8_t>(std::atoi(fields[4].c_str()));
+    board.fiftyMoveCounter = static_cast<uint16_t>(std::atoi(fields[4].c_str()));
     board.moveNumber = static_cast<uint16_t>(std::atoi(fields[5].c_str()));
   } else {
     board.fiftyMoveCounter = 0;
@@ -129,6 +139,11 @@ std::string fenError(const std::string& text) {
     return "FEN en-passant field must be - or begin with a file letter a to h";
   if (fields.size() == 6 && (!isDecimal(fields[4]) || !isDecimal(fields[5])))
     return "FEN move counters must be numbers";
+  // The counters are kept exactly, with room for a search's moves on top.
+  if (fields.size() == 6 && !inRange(fields[4], MAX_HALF_MOVE_CLOCK))
+    return "FEN half-move clock must be from 0 to " + std::to_string(MAX_HALF_MOVE_CLOCK);
+  if (fields.size() == 6 && !inRange(fields[5], MAX_MOVE_NUMBER))
+    return "FEN move number must be from 0 to " + std::to_string(MAX_MOVE_NUMBER);
 
   const Board board = parseFen(text);
   for (int colour = 0; colour < 2; ++colour) {

@@ -56,7 +56,10 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     return quiescence(board, 0, alpha, beta, threadId);
   }
 
-  if (board.fiftyMoveCounter >= 100) return 0;
+  // The fifty-move rule draws, unless the move that reached a hundred
+  // half-moves mated: checkmate comes first. Only a side in check can be mated.
+  if (board.fiftyMoveCounter >= 100)
+    return inCheck(board, side) && legalMoves(board, side).empty() ? ply - MATE_SCORE : 0;
   const Bitboard all = allPieces(board);
   const int pieceCount = popCount(all);
   if (pieceCount == 2) return 0;
@@ -146,7 +149,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
 
       if (depth >= 2 && eval >= beta && pieces) {
         const int reducedDepth = depth - (std::min(eval - beta, 384) + 32 * depth) / 128 - 3;
-        const uint16_t savedEpFile = board.epFile;
+        const uint8_t savedEpFile = board.epFile;
         makeNullMove(board);
         stackEntry[1].counterMoveTable = nullptr;
         stackEntry[2].followUpTable = nullptr;

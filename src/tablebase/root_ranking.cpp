@@ -68,6 +68,10 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
   const int rootMoveCount = rootMoves.count;
   int values[MAX_MOVES];
 
+  // Tables that contradict each other (a damaged file the checks did not
+  // catch) can leave no move passing: then nothing is ranked and the search
+  // sees every legal move.
+  const MoveList allMoves = rootMoves;
   int success = 1;
   const int dtz = probeDtz(board, success);
   if (success != 0 && rankByDtz(board, rootMoves, dtz, values)) {
@@ -87,6 +91,11 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
       if (f - 2 * best >= 100) filterMoves(rootMoves, values, [best](int v) { return v == best; });
     } else {
       filterMoves(rootMoves, values, [](int v) { return v == 0; });
+    }
+    if (rootMoves.empty()) {
+      rootMoves = allMoves;
+      tbRootValue = 0;
+      return;
     }
     tbRootHit = true;
     tbHits += static_cast<uint64_t>(rootMoveCount);

@@ -137,8 +137,11 @@ bool handleCommand(UciState& state, std::string raw) {
 
 int runCommandLoop(UciState& state) {
   std::string raw;
-  while (std::getline(std::cin, raw))
-    if (!handleCommand(state, raw)) break;
+  bool quit = false;
+  while (!quit && std::getline(std::cin, raw)) quit = !handleCommand(state, raw);
+  // A perft asked for before the input ended is counted to the end; quit
+  // stops it like a search.
+  if (!quit && state.perftRunning && state.searchThread.joinable()) state.searchThread.join();
   stopSearch(state);
   return 0;
 }

@@ -1,10 +1,13 @@
 // Console commands for people: the board diagram and perft.
 #include <chrono>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "board/board.h"
 #include "board/output.h"
 #include "movegen/perft.h"
+#include "search/search_flags.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
 
@@ -22,18 +25,42 @@ void boardCommand(UciState& state) {
   writeReport(text);
 }
 
+namespace {
+
+// Runs on the search thread, so that the loop goes on answering isready and
+// obeys stop and quit. Ends as a search does, by setting searchStopped.
+void runPerft(const Board* board, int depth) {
+  uint64_t captures = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t nodes = perft(*board, board->sideToMove, depth, captures, &abortSearch);
+  const auto end = std::chrono::steady_clock::now();
+  const uint64_t ms =
+      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000 + 1;
+  if (abortSearch) {
+    writeLine("info string perft stopped");
+  } else {
+    writeReport("Nodes: " + std::to_string(nodes) + "\nCaptures: " + std::to_string(captures) +
+                "\nTime: " + std::to_string(ms) + "\nNodes/second: " + std::to_string(nodes * 1000 / ms) + "\n");
+  }
+  searchStopped = true;
+}
+
+}  // namespace
+
 void perftCommand(UciState& state, const std::string& depthWord) {
   int64_t depth;
   if (!parseInteger(depthWord, depth) || depth < 0 || depth > 127) {
     writeLine("info string perft needs a depth from 0 to 127");
     return;
   }
-  uint64_t captures = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const uint64_t nodes = perft(state.position, state.position.sideToMove, int(depth), captures);
-  const auto end = std::chrono::steady_clock::now();
-  const uint64_t ms =
-      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000 + 1;
-  writeReport("Nodes: " + std::to_string(nodes) + "\nCaptures: " + std::to_string(captures) +
-              "\nTime: " + std::to_string(ms) + "\nNodes/second: " + std::to_string(nodes * 1000 / ms) + "\n");
+  if (state.searchThread.joinable()) state.searchThread.join();
+  stopReceived = false;
+  searchStopped = false;
+  abortSearch = false;
+  state.perftRunning = true;
+  try {
+    state.searchThread = std::thread(runPerft, &state.position, int(depth));
+  } catch (const std::system_error&) {
+    runPerft(&state.position, int(depth));
+  }
 }

@@ -10,7 +10,8 @@
 
 struct UciState {
   Board position;                   // the current position; read by the search through a pointer
-  std::thread searchThread;         // at most one search thread, joined at the next go, stop or quit
+  std::thread searchThread;         // at most one search or perft thread, joined before the next command
+  bool perftRunning = false;        // the thread was started by perft, which the end of input lets finish
   TimeManagement timeManagement{};  // limits of the last go that named one; read by the search
   MoveList searchMoves;             // root moves the client restricted the search to; empty = all
   int32_t bufferTime = 300;         // BufferTime: milliseconds kept in reserve on the clock

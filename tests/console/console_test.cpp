@@ -61,13 +61,16 @@ TEST_P(Console, BoardDiagrams) {
 }
 
 TEST_P(Console, PerftReport) {
-  const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\nperft 3\nperft 0\n");
-  std::istringstream lines(run.err);
+  // A perft runs while the loop reads on: like a search, it drops other
+  // commands, so each perft has an engine of its own here.
+  const EngineRun three = runEngine(GetParam(), "position startpos moves e2e4\nperft 3\n");
+  const EngineRun zero = runEngine(GetParam(), "perft 0\n");
+  std::istringstream lines(three.err + zero.err);
   const char* const expected[] = {"Nodes: 13160", "Captures: 177", "Time: ", "Nodes/second: ",
                                   "Nodes: 1",     "Captures: 0",   "Time: ", "Nodes/second: "};
   for (const char* prefix : expected) {
     std::string line;
-    ASSERT_TRUE(std::getline(lines, line)) << run.err;
+    ASSERT_TRUE(std::getline(lines, line)) << three.err << zero.err;
     ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
     const std::string number = line.substr(std::string(prefix).size());
     if (std::string(prefix).back() == ' ') {
@@ -82,6 +85,23 @@ TEST_P(Console, PerftReport) {
   }
   std::string rest;
   EXPECT_FALSE(std::getline(lines, rest)) << rest;
+}
+
+// A long perft answers isready, and stop or quit end it.
+TEST_P(Console, PerftCanBeStopped) {
+  EngineProcess engine = startEngine(GetParam());
+  std::string line;
+  ASSERT_TRUE(readLine(engine, line));
+  for (const char* end : {"stop", "quit"}) {
+    sendLine(engine, "perft 99");
+    sendLine(engine, "isready");
+    ASSERT_TRUE(readLine(engine, line, 5000));
+    EXPECT_EQ(line, "readyok");
+    sendLine(engine, end);
+    ASSERT_TRUE(readLine(engine, line, 5000)) << end;
+    EXPECT_EQ(line, "info string perft stopped");
+  }
+  EXPECT_EQ(waitExit(engine, 5000), 0);
 }
 
 TEST_P(Console, PerftRefusesBadDepths) {

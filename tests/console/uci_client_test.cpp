@@ -245,9 +245,10 @@ TEST_P(Client, HugeHashIsCappedAndAnsweredAtOnce) {
 }
 
 TEST_P(Client, GoPerftAndClearHash) {
-  const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\ngo perft 3\nsetoption name Clear Hash\n"
-                                              "SETOPTION NAME CLEAR HASH\nisready\n");
-  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+  const EngineRun clear = runEngine(GetParam(), "setoption name Clear Hash\nSETOPTION NAME CLEAR HASH\nisready\n");
+  EXPECT_EQ(clear.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+  const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\ngo perft 3\n");
+  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n");
   EXPECT_EQ(run.err.rfind("Nodes: 13160\nCaptures: 177\n", 0), 0u) << run.err;
 }
 

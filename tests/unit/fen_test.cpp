@@ -17,6 +17,34 @@ TEST(Fen, CountersNeedExactlySixFields) {
   EXPECT_EQ(six.moveNumber, 40);
 }
 
+// A counter is kept exactly as the FEN gives it, or the FEN is refused.
+TEST(Fen, CountersAreKeptOrRefused) {
+  struct Case {
+    const char* counters;
+    int halfMoves, moveNumber;  // -1: refused
+  } cases[] = {
+      {"256 1", 256, 1},
+      {"300 9000", 300, 9000},
+      {"65279 65279", 65279, 65279},
+      {"+7 0010", 7, 10},
+      {"65280 1", -1, 0},
+      {"0 65280", -1, 0},
+      {"-1 1", -1, 0},
+      {"99999999999999999999 1", -1, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string fen = std::string("4k3/8/8/8/8/8/8/4K3 w - - ") + c.counters;
+    if (c.halfMoves < 0) {
+      EXPECT_NE(fenError(fen), "") << fen;
+      continue;
+    }
+    EXPECT_EQ(fenError(fen), "") << fen;
+    const Board board = parseFen(fen);
+    EXPECT_EQ(board.fiftyMoveCounter, c.halfMoves) << fen;
+    EXPECT_EQ(board.moveNumber, c.moveNumber) << fen;
+  }
+}
+
 TEST(Fen, FieldsAreReadLeniently) {
   EXPECT_EQ(parseFen("r3k2r/8/8/8/8/8/8/R3K2R w qKk - 0 1").castlingRights, 0b1101);
   EXPECT_EQ(parseFen("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1").castlingRights, 0);

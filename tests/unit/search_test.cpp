@@ -51,10 +51,24 @@ TEST(Search, RepetitionOfTheGameHistoryIsADraw) {
   EXPECT_EQ(output.back().rfind("bestmove g8h8", 0), 0u) << output.back();
 }
 
-TEST(Search, FiftyMoveRuleHidesAMateBelowTheRoot) {
-  // Ra8 would mate, but it is the hundredth reversible half-move.
-  const std::vector<std::string> output = searchLines("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4);
-  EXPECT_EQ(lastResult(output).find(" mate "), std::string::npos) << lastResult(output);
+// A mate on the hundredth reversible half-move still mates; a mate that needs
+// more moves than the rule leaves is a draw.
+TEST(Search, FiftyMoveRuleAndMate) {
+  struct Case {
+    const char* position;
+    int depth;
+    const char* score;
+    const char* bestmove;
+  } cases[] = {
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4, " score mate 1 ", "bestmove a1a8"},
+      {"position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 99 1", 6, " score mate 1 ", "bestmove f1f8"},
+      {"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 98 1", 6, " score cp 0 ", "bestmove"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> output = searchLines(c.position, c.depth);
+    EXPECT_NE(lastResult(output).find(c.score), std::string::npos) << c.position << "\n" << lastResult(output);
+    EXPECT_EQ(output.back().rfind(c.bestmove, 0), 0u) << c.position << "\n" << output.back();
+  }
 }
 
 TEST(Search, PositionStackRepetitionRules) {

@@ -259,3 +259,34 @@ TEST_F(TablebaseFault, SymmetricDtzSectionStoringTheOtherSide) {
 }
 
 }  // namespace
+
+// A flipped bit the checks cannot see makes the WDL table contradict an intact
+// DTZ table: the root ranking must then keep every legal move rather than none.
+TEST_F(TablebaseTest, ContradictoryTablesNeverEmptyTheRoot) {
+  SKIP_WITHOUT_TABLE("KPvK.rtbw");
+  const std::vector<char> real = readBytes(syzygyDir() + "/KPvK.rtbw");
+  const Board board = parseFen("8/8/8/4k3/8/8/2KP4/8 w - - 0 1");
+  const MoveList legal = legalMoves(board, WHITE);
+  int contradictions = 0;
+  for (size_t at = 1400; at < 1500 && at < real.size(); ++at) {
+    ScratchDir dir("flip");
+    std::vector<char> bytes = real;
+    bytes[at] = char(bytes[at] ^ 1);
+    writeBytes(dir.path / "KPvK.rtbw", bytes);
+    dir.linkTable("KPvK.rtbz");
+    load(dir.str());
+    MoveList moves = legal;
+    int limit = maxTablebasePieces;
+    int32_t value = 0;
+    bool hit = false;
+    uint64_t hits = 0;
+    capturedOutput([&] { rankRootMoves(board, moves, nullptr, 0, limit, value, hit, hits); });
+    ASSERT_GT(moves.count, 0) << "byte " << at;
+    if (!hit) {
+      ++contradictions;
+      EXPECT_EQ(moves.count, legal.count) << "byte " << at;
+      EXPECT_EQ(value, 0);
+    }
+  }
+  EXPECT_GT(contradictions, 0) << "no flipped bit made the tables disagree; the test no longer shows the fault";
+}
