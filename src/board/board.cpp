@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <cassert>
 #include <random>
 
 #include "board/bitops.h"
@@ -84,7 +85,38 @@ inline void addPiece(Board& board, int colour, int type, int square) {
 
 }  // namespace
 
+bool movedConsistently(const Board& before, Move move, const Board& after) {
+  Board rebuilt{};
+  Bitboard seen = 0;
+  for (int colour = 0; colour < 2; ++colour)
+    for (int type = PAWN; type <= KING; ++type) {
+      const Bitboard set = after.pieces[colour][type];
+      if (set & seen) return false;  // two pieces on one square
+      seen |= set;
+      rebuilt.pieces[colour][type] = set;
+      rebuilt.occupancy[colour] |= set;
+    }
+  for (int colour = 0; colour < 2; ++colour) {
+    if (rebuilt.occupancy[colour] != after.occupancy[colour] || popCount(after.pieces[colour][KING]) != 1 ||
+        after.kingSquare[colour] != lowestSquare(after.pieces[colour][KING]))
+      return false;
+  }
+  rebuilt.sideToMove = after.sideToMove;
+  rebuilt.castlingRights = after.castlingRights;
+  rebuilt.epFile = after.epFile;
+  if (after.zobristKey != computeKey(rebuilt) || after.sideToMove != (before.sideToMove ^ 1) || after.epFile > 8 ||
+      (after.castlingRights & ~before.castlingRights))
+    return false;
+  const bool pawnMove = (before.pieces[before.sideToMove][PAWN] >> moveFrom(move)) & 1;
+  const bool resets = pawnMove || isCapture(move);
+  return after.fiftyMoveCounter == (resets ? 0 : before.fiftyMoveCounter + 1) &&
+         after.moveNumber == before.moveNumber + (before.sideToMove == BLACK ? 1 : 0);
+}
+
 void makeMove(Board& board, Move move, int colour) {
+#ifndef NDEBUG
+  const Board before = board;
+#endif
   const int from = moveFrom(move), to = moveTo(move), kind = moveKind(move);
   const int them = colour ^ 1;
   const int type = occupiedPieceType(board, colour, from);
@@ -160,6 +192,7 @@ void makeMove(Board& board, Move move, int colour) {
   board.moveNumber += uint16_t(colour == BLACK);  // branch-free: the colours alternate
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
   board.sideToMove = static_cast<uint16_t>(them);
+  assert(movedConsistently(before, move, board));
 }
 
 void makeNullMove(Board& board) {

@@ -36,6 +36,10 @@ inline uint64_t pieceKey(int pieceCode, int square) { return zobristKeys[pieceCo
 void initZobrist();
 
 void makeMove(Board& board, Move move, int colour);
+// Whether after, reached from before by move, agrees with a position rebuilt
+// from its pieces: sets, occupancy, kings, key and counters. Debug and
+// sanitizer builds check it after every makeMove.
+bool movedConsistently(const Board& before, Move move, const Board& after);
 void makeNullMove(Board& board);
 void unmakeNullMove(Board& board, uint8_t savedEpFile);
 

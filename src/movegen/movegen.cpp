@@ -1,5 +1,7 @@
 #include "movegen/movegen.h"
 
+#include <algorithm>
+
 #include "board/attacks.h"
 #include "board/bitops.h"
 
@@ -225,6 +227,11 @@ MoveList legalMoves(const Board& board, int colour) {
   }
   list.count = kept;
   return list;
+}
+
+bool isLegalMove(const Board& board, Move move) {
+  const MoveList legal = legalMoves(board, board.sideToMove);
+  return std::find(legal.begin(), legal.end(), move) != legal.end();
 }
 
 bool isPseudoLegal(const Board& board, Move move) {

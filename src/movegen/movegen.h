@@ -34,6 +34,8 @@ void evasions(const Board& board, MoveList& list, int colour);
 void allMoves(const Board& board, MoveList& list, int colour);
 
 MoveList legalMoves(const Board& board, int colour);
+// Whether move is one of the legal moves of the side to move.
+bool isLegalMove(const Board& board, Move move);
 
 // Whether the side to move's generators produce move in this position (all
 // moves, or the evasions when in check, give the same answer for any move

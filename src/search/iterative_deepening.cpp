@@ -3,9 +3,11 @@
 // keeps the root moves ordered by their latest results. Thread 0 alone prints,
 // reads the clock and decides when the search ends.
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "board/board.h"
+#include "movegen/movegen.h"
 #include "search/move_picker.h"
 #include "search/search.h"
 #include "search/search_flags.h"
@@ -85,7 +87,7 @@ void searchLine(Deepening& d, int line) {
       else if (d.bestIndex != 0) d.ponderMove = MOVE_NONE;
     }
     if (d.bestIndex == -1 && !abortSearch) {  // fail low
-      if (d.main) printBoundLine(d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+      if (d.main) printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
       d.f *= FAIL_LOW_GROWTH;
       beta = (alpha + beta) / 2;
       alpha = d.score - deltaLow <= -ASPIRATION_OPEN_BEYOND ? -MATE_SCORE : d.score - deltaLow;
@@ -95,7 +97,7 @@ void searchLine(Deepening& d, int line) {
     if (d.bestIndex == -1 || d.score < beta) return;
 
     // Fail high.
-    if (d.main) printBoundLine(d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+    if (d.main) printBoundLine(d.board, d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
     alpha = (alpha + beta) / 2;
     beta = d.score + deltaHigh >= ASPIRATION_OPEN_BEYOND ? MATE_SCORE : d.score + deltaHigh;
     deltaHigh = 3 * deltaHigh / 2;
@@ -148,6 +150,8 @@ void finish(const Deepening& d) {
   abortSearch = true;
   waitForRelease(d.tm.infinite && !d.mateProven);
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
+  assert(isLegalMove(d.board, d.bestMove));
+  assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));
   searchStopped = true;
   printBestMove(d.bestMove, ponderMove);
 }

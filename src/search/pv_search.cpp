@@ -4,6 +4,7 @@
 // pruning tried before any move; the move loop prunes, extends and reduces
 // moves and stores the node's result.
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "board/attacks.h"
@@ -264,6 +265,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       const bool playable =
           isPseudoLegal(board, m) && (inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side));
       advanceStage(picker);
+      assert(!playable || isLegalMove(board, m));
       if (!playable) {
         picker.ttMove = MOVE_NONE;
         ttMove = MOVE_NONE;

@@ -1,5 +1,7 @@
 #include "search/search_output.h"
 
+#include <cassert>
+
 #include "board/fen.h"
 #include "board/output.h"
 #include "search/table_line.h"
@@ -40,16 +42,19 @@ std::string pvText(const PrincipalVariation& pv) { return pv.count > 0 ? " pv " 
 
 void printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
                      int32_t tbRootValue, bool tbRootHit) {
+  const PrincipalVariation printed = matePlies(score) ? lineToMate(root, pv, score) : pv;
+  assert(lineIsLegal(root, printed));
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
   text += " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) +
-          pvText(matePlies(score) ? lineToMate(root, pv, score) : pv);
+          pvText(printed);
   writeLine(text);
 }
 
-void printBoundLine(int depth, int score, bool lowerBound, int64_t elapsed, const PrincipalVariation& pv,
-                    int32_t tbRootValue, bool tbRootHit) {
+void printBoundLine([[maybe_unused]] const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+                    const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
+  assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
             scoreText(score, false, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +

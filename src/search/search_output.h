@@ -21,8 +21,8 @@ std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRoo
 // where the principal variation stops short of it.
 void printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
                      int32_t tbRootValue, bool tbRootHit);
-void printBoundLine(int depth, int score, bool lowerBound, int64_t elapsed, const PrincipalVariation& pv,
-                    int32_t tbRootValue, bool tbRootHit);
+void printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+                    const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit);
 void printInterruptedLine(int depth, int64_t elapsed);
 void printCurrentMoveLine(int depth, Move move, int moveNumber, int64_t elapsed);
 void printBestMove(Move bestMove, Move ponderMove);

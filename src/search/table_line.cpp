@@ -25,6 +25,15 @@ Move ponderMoveFromTable(const Board& root, Move bestMove) {
   return legalTableMove(afterBest, child);
 }
 
+bool lineIsLegal(const Board& root, const PrincipalVariation& line) {
+  Board board = root;
+  for (int i = 0; i < line.count; ++i) {
+    if (!isLegalMove(board, line.moves[i])) return false;
+    makeMove(board, line.moves[i], board.sideToMove);
+  }
+  return true;
+}
+
 int matePlies(int score) {
   if (score > MATE_BOUND - 1) return MATE_SCORE - score;
   if (score < -(MATE_BOUND - 1)) return MATE_SCORE + score;

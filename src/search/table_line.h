@@ -11,6 +11,9 @@
 // otherwise MOVE_NONE.
 Move ponderMoveFromTable(const Board& root, Move bestMove);
 
+// Whether every move of line is legal in turn from root (the checks of debug builds).
+bool lineIsLegal(const Board& root, const PrincipalVariation& line);
+
 // The plies a mate score announces: 2n - 1 for mate in n, 2n for being mated in n.
 int matePlies(int score);
 

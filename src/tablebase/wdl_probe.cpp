@@ -171,7 +171,8 @@ int readWdlValue(const Board& board, int& success) {
   const int value = file < 0 ? DECODE_FAILED
                              : decodeValue(*sections[file].decoder[view.side],
                                            positionIndex(shape, sections[file], view.side, squares));
-  if (value == DECODE_FAILED) {
+  // A WDL table stores 0..4; anything else comes from damage the checks could not see.
+  if (value == DECODE_FAILED || value < 0 || value > 4) {
     disableCorruptEntry(board, *slot, key);
     success = 0;
     return 0;

@@ -14,11 +14,6 @@ namespace {
 
 void refuse(const std::string& reason) { writeLine("info string " + reason); }
 
-bool isLegal(const Board& board, Move move) {
-  const MoveList legal = legalMoves(board, board.sideToMove);
-  return std::find(legal.begin(), legal.end(), move) != legal.end();
-}
-
 bool contains(const std::vector<std::string>& words, size_t from, size_t to, const char* word) {
   return std::find(words.begin() + long(from), words.begin() + long(to), word) != words.begin() + long(to);
 }
@@ -54,7 +49,7 @@ void positionCommand(UciState& state) {
     const std::string& word = words[i];
     if (!isMoveText(word)) return refuse("position has a malformed move '" + word + "'");
     const ParsedMove parsed = parseMove(board, word);
-    if (!isLegal(board, parsed.move)) return refuse("position has an illegal move '" + word + "'");
+    if (!isLegalMove(board, parsed.move)) return refuse("position has an illegal move '" + word + "'");
     if (parsed.reversible) {
       // Only the most recent keys can still be repeated; keep room for the search path.
       if (count == GAME_HISTORY_LIMIT) {

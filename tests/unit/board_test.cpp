@@ -173,4 +173,37 @@ TEST(Board, IncrementalKeyMatchesComputedKeyOverPerftTrees) {
     checkKeys(parseFen(fen), 3);
 }
 
+// The check that debug builds run after every makeMove sees each kind of
+// damage; the key is recomputed after each damage but the first, so that only
+// the damage itself can fail the check.
+TEST(Board, ConsistencyCheckSeesDamage) {
+  const Board before = parseFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w Kkq - 3 7");
+  for (const char* text : {"e5f7", "a1b1"}) {  // a capture, a quiet move
+    const Move move = parseMove(before, text).move;
+    Board after = before;
+    makeMove(after, move, WHITE);
+    ASSERT_TRUE(movedConsistently(before, move, after)) << text;
+
+    struct Case {
+      const char* what;
+      void (*damage)(Board&);
+    } cases[] = {
+        {"key", [](Board& b) { b.zobristKey ^= 1; }},
+        {"occupancy", [](Board& b) { b.occupancy[WHITE] ^= squareBit(40); }},
+        {"two pieces on a square", [](Board& b) { b.pieces[BLACK][PAWN] |= b.pieces[WHITE][QUEEN]; }},
+        {"king square", [](Board& b) { b.kingSquare[BLACK] = 59; }},
+        {"side to move", [](Board& b) { b.sideToMove = WHITE; }},
+        {"a castling right regained", [](Board& b) { b.castlingRights = 15; }},
+        {"half-move clock", [](Board& b) { b.fiftyMoveCounter = uint16_t(b.fiftyMoveCounter ^ 1); }},
+        {"move number", [](Board& b) { b.moveNumber = 9; }},
+    };
+    for (const Case& c : cases) {
+      Board damaged = after;
+      c.damage(damaged);
+      if (c.damage != cases[0].damage) damaged.zobristKey = computeKey(damaged);
+      EXPECT_FALSE(movedConsistently(before, move, damaged)) << text << ": " << c.what;
+    }
+  }
+}
+
 }  // namespace

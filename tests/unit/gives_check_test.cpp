@@ -45,7 +45,7 @@ TEST(GivesCheck, DiscoveriesPromotionsEnPassantAndCastling) {
       {"4k3/8/8/8/4N3/8/8/4R1K1 w - -", "e4c5", true},     // knight uncovers the rook
       {"4k3/8/8/8/4P3/8/8/4R1K1 w - -", "e4e5", false},    // the pawn stays on the file
       {"7k/8/8/8/8/8/1P6/B5K1 w - -", "b2b4", true},       // double push off the diagonal
-      {"4k3/8/8/8/8/4R3/8/4R1K1 w - -", "e3a3", true},     // front rook of a battery steps aside
+      {"7k/8/8/8/8/2R5/1Q6/6K1 w - -", "c3a3", true},      // a rook in front of the queen steps aside
       {"4k3/8/4p3/8/4N3/8/8/4R1K1 w - -", "e4c5", false},  // an enemy pawn still blocks
       {"4k3/8/8/8/8/8/4K3/4R3 w - -", "e2d3", true},       // the king steps aside
       {"8/6P1/8/8/8/8/8/K5k1 w - -", "g7g8q", true},       // down the file the pawn left
@@ -53,7 +53,7 @@ TEST(GivesCheck, DiscoveriesPromotionsEnPassantAndCastling) {
       {"8/8/8/R2pP2k/8/8/8/K7 w - d6", "e5d6", true},      // en passant clears the rank
       {"5k2/8/8/8/8/8/8/4K2R w K -", "e1g1", true},
       {"3k4/8/8/8/8/8/8/R3K3 w Q -", "e1c1", true},
-      {"k7/8/8/8/8/8/8/R3K3 w Q -", "e1c1", false},
+      {"1k6/8/8/8/8/8/8/R3K3 w Q -", "e1c1", false},
   };
   for (const Case& c : cases) {
     const Board board = parseFen(c.fen);
