@@ -6,6 +6,7 @@
 #include "search/search_flags.h"
 #include "uci/commands.h"
 #include "uci/identity.h"
+#include "uci/options.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ std::string folded(std::string word) {
 void uciCommand() {
   writeLine("id name " + versionLine());
   writeLine(std::string("id author ") + ENGINE_AUTHOR);
-  writeLine("option name Threads type spin default 1 min 1 max 128");
-  writeLine("option name Hash type spin default 16 min 1 max 1048576");
-  writeLine("option name Clear Hash type button");
-  writeLine("option name Ponder type check default false");
-  writeLine("option name MultiPV type spin default 1 min 1 max 256");
-  writeLine("option name BufferTime type spin default 300 min 0 max 5000");
-  writeLine("option name SyzygyPath type string default <empty>");
-  writeLine("option name ScaleMaterial type spin default 100 min 0 max 500");
-  writeLine("option name ScaleKingSafety type spin default 100 min 0 max 500");
+  for (const UciOption& option : uciOptions()) writeLine(declarationOf(option));
   writeLine("uciok");
 }
 

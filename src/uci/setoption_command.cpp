@@ -1,30 +1,46 @@
 // setoption: change one of the options that uci declares. Only dispatched
 // while no search runs, so nothing changes under a running search.
 #include <algorithm>
-#include <new>
 
 #include "board/output.h"
-#include "eval/evaluate.h"
-#include "search/search.h"
-#include "search/tt.h"
-#include "tablebase/tablebase.h"
 #include "uci/command_loop.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
+#include "uci/options.h"
 
 namespace {
-
-bool readNumber(const std::string& word, const char* option, int64_t& value) {
-  if (parseInteger(word, value)) return true;
-  writeLine(std::string("info string Option ") + option + " needs a number.");
-  return false;
-}
 
 // The option's name: the words after name, up to value or the end of the line.
 std::string optionName(const std::vector<std::string>& words, size_t end) {
   std::string name;
   for (size_t i = 2; i < end; ++i) name += (i > 2 ? " " : "") + words[i];
   return name;
+}
+
+void setValue(UciState& state, const UciOption& option, const std::string& word, size_t valueAt) {
+  switch (option.type) {
+    case OptionType::SPIN: {
+      int64_t value;
+      if (!parseInteger(word, value)) {
+        writeLine(std::string("info string Option ") + option.name + " needs a number.");
+        return;
+      }
+      option.applyNumber(state, std::clamp(value, option.min, option.max));
+      return;
+    }
+    case OptionType::CHECK:
+      if (word != "true" && word != "false") {
+        writeLine(std::string("info string Option ") + option.name + " needs true or false.");
+        return;
+      }
+      option.applyNumber(state, word == "true");
+      return;
+    case OptionType::STRING:
+      // The whole rest of the line, inner spaces and case as sent: a directory name may hold spaces.
+      option.applyText(state, textFrom(state, valueAt));
+      return;
+    case OptionType::BUTTON: option.press(state); return;
+  }
 }
 
 }  // namespace
@@ -35,54 +51,13 @@ void setoptionCommand(UciState& state) {
   const bool named = words.size() >= 2 && words[1] == "name";
 
   // A button has no value.
-  if (named && optionName(words, valueAt) == "clear hash") {
-    clearSearchTables();
-    return;
-  }
+  const UciOption* option = named ? findOption(optionName(words, valueAt)) : nullptr;
+  if (option && option->type == OptionType::BUTTON) return option->press(state);
   if (words.size() < 5) return;  // too short to set anything: ignored, as a client expects
-  if (!named || valueAt < 3 || valueAt + 1 >= words.size()) {
-    writeLine("info string Invalid option format.");
-    return;
-  }
-  const std::string name = optionName(words, valueAt);
-  const std::string& valueWord = words[valueAt + 1];
-  int64_t value = 0;
-
-  if (name == "threads") {
-    if (!readNumber(valueWord, "Threads", value)) return;
-    const int wanted = int(std::clamp<int64_t>(value, 1, 128));
-    try {
-      setThreadCount(wanted);
-    } catch (const std::bad_alloc&) {
-      setThreadCount(int(threadDataList.size()));
-      writeLine("info string Threads: memory for " + std::to_string(wanted) + " threads is not available; using " +
-                std::to_string(threadCount) + ".");
-    }
-  } else if (name == "hash") {
-    if (!readNumber(valueWord, "Hash", value)) return;
-    const uint64_t wanted = uint64_t(std::clamp<int64_t>(value, 1, 1048576));
-    const uint64_t got = ttResize(wanted);
-    if (got < wanted)
-      writeLine("info string Hash: " + std::to_string(wanted) + " MB cannot be allocated; using " +
-                std::to_string(got) + " MB.");
-  } else if (name == "ponder") {
-    // Accepted; pondering is driven by go ponder.
-  } else if (name == "multipv") {
-    if (!readNumber(valueWord, "MultiPV", value)) return;
-    multiPV = int32_t(std::clamp<int64_t>(value, 1, 256));
-  } else if (name == "buffertime") {
-    if (!readNumber(valueWord, "BufferTime", value)) return;
-    state.bufferTime = int32_t(std::clamp<int64_t>(value, 0, 5000));
-  } else if (name == "syzygypath") {
-    // The whole rest of the line, inner spaces and case as sent: a directory name may hold spaces.
-    loadTablebases(textFrom(state, valueAt + 1));
-  } else if (name == "scalematerial") {
-    if (!readNumber(valueWord, "ScaleMaterial", value)) return;
-    scaleMaterial = int32_t(std::clamp<int64_t>(value, 0, 500));
-  } else if (name == "scalekingsafety") {
-    if (!readNumber(valueWord, "ScaleKingSafety", value)) return;
-    scaleKingSafety = int32_t(std::clamp<int64_t>(value, 0, 500));
-  } else {
-    writeLine("info string Invalid option.");
-  }
+  if (!named || valueAt < 3 || valueAt + 1 >= words.size()) return writeLine("info string Invalid option format.");
+  if (!option) return writeLine("info string Invalid option.");
+  // Words after a number or a check value are ignored.
+  std::string word = words[valueAt + 1];
+  for (char& c : word) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  setValue(state, *option, option->type == OptionType::STRING ? words[valueAt + 1] : word, valueAt + 1);
 }

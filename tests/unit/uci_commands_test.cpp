@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "eval/evaluate.h"
@@ -8,6 +9,7 @@
 #include "support/test_support.h"
 #include "uci/command_loop.h"
 #include "uci/commands.h"
+#include "uci/options.h"
 #include "uci/time_allocation.h"
 
 namespace {
@@ -86,6 +88,50 @@ TEST_F(SetOption, ErrorsAndRefusals) {
   const int before = threadCount;
   EXPECT_EQ(run("setoption name Threads value many"), "info string Option Threads needs a number.\n");
   EXPECT_EQ(threadCount, before);
+}
+
+// The README's option table says what the declarations say: names, types,
+// defaults and ranges, in the order of the uci reply.
+TEST(Options, ReadmeTableMatchesTheDeclarations) {
+  std::ifstream readme(KORVANE_README);
+  ASSERT_TRUE(readme) << KORVANE_README;
+  std::vector<std::vector<std::string>> rows;
+  bool inTable = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line == "### Options") inTable = true;
+    else if (inTable && line.rfind("| ", 0) == 0) {
+      std::vector<std::string> cells;
+      std::stringstream cellText(line.substr(1));
+      for (std::string cell; std::getline(cellText, cell, '|');) {
+        const size_t first = cell.find_first_not_of(" `"), last = cell.find_last_not_of(" `");
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+      }
+      if (cells[0] != "option" && cells[0].find("---") == std::string::npos) rows.push_back(cells);
+    } else if (inTable && !rows.empty()) {
+      break;
+    }
+  }
+  const std::vector<UciOption>& options = uciOptions();
+  ASSERT_EQ(rows.size(), options.size());
+  const char* const typeNames[] = {"spin", "check", "string", "button"};
+  for (size_t i = 0; i < options.size(); ++i) {
+    const UciOption& option = options[i];
+    const std::vector<std::string>& row = rows[i];
+    ASSERT_GE(row.size(), 4u);
+    EXPECT_EQ(row[0], option.name);
+    EXPECT_EQ(row[1], typeNames[int(option.type)]) << option.name;
+    std::string defaultText, range;
+    if (option.type == OptionType::SPIN) {
+      defaultText = std::to_string(option.defaultValue);
+      range = std::to_string(option.min) + ".." + std::to_string(option.max);
+    } else if (option.type == OptionType::CHECK) {
+      defaultText = option.defaultValue ? "true" : "false";
+    } else if (option.type == OptionType::STRING) {
+      defaultText = option.defaultText;
+    }
+    EXPECT_EQ(row[2], defaultText) << option.name;
+    EXPECT_EQ(row[3], range) << option.name;
+  }
 }
 
 }  // namespace

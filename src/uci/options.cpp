@@ -1,0 +1,85 @@
+#include "uci/options.h"
+
+#include <new>
+
+#include "board/output.h"
+#include "eval/evaluate.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "tablebase/tablebase.h"
+
+namespace {
+
+void setThreads(UciState&, int64_t value) {
+  const int wanted = int(value);
+  try {
+    setThreadCount(wanted);
+  } catch (const std::bad_alloc&) {
+    setThreadCount(int(threadDataList.size()));
+    writeLine("info string Threads: memory for " + std::to_string(wanted) + " threads is not available; using " +
+              std::to_string(threadCount) + ".");
+  }
+}
+
+void setHash(UciState&, int64_t value) {
+  const uint64_t got = ttResize(uint64_t(value));
+  if (got < uint64_t(value))
+    writeLine("info string Hash: " + std::to_string(value) + " MB cannot be allocated; using " + std::to_string(got) +
+              " MB.");
+}
+
+void ignore(UciState&, int64_t) {}  // Ponder: pondering is driven by go ponder
+
+UciOption spin(const char* name, int64_t value, int64_t min, int64_t max, void (*apply)(UciState&, int64_t)) {
+  return {name, OptionType::SPIN, value, min, max, nullptr, apply, nullptr, nullptr};
+}
+
+std::vector<UciOption> declareOptions() {
+  return {
+      spin("Threads", 1, 1, 128, setThreads),
+      spin("Hash", 16, 1, 1048576, setHash),
+      {"Clear Hash", OptionType::BUTTON, 0, 0, 0, nullptr, nullptr, nullptr, [](UciState&) { clearSearchTables(); }},
+      {"Ponder", OptionType::CHECK, 0, 0, 1, nullptr, ignore, nullptr, nullptr},
+      spin("MultiPV", 1, 1, 256, [](UciState&, int64_t v) { multiPV = int32_t(v); }),
+      spin("BufferTime", 300, 0, 5000, [](UciState& state, int64_t v) { state.bufferTime = int32_t(v); }),
+      {"SyzygyPath", OptionType::STRING, 0, 0, 0, "<empty>", nullptr,
+       [](UciState&, const std::string& path) { loadTablebases(path); }, nullptr},
+      spin("ScaleMaterial", 100, 0, 500, [](UciState&, int64_t v) { scaleMaterial = int32_t(v); }),
+      spin("ScaleKingSafety", 100, 0, 500, [](UciState&, int64_t v) { scaleKingSafety = int32_t(v); }),
+  };
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+}  // namespace
+
+const std::vector<UciOption>& uciOptions() {
+  static const std::vector<UciOption> options = declareOptions();
+  return options;
+}
+
+std::string declarationOf(const UciOption& option) {
+  const std::string head = std::string("option name ") + option.name + " type ";
+  switch (option.type) {
+    case OptionType::SPIN:
+      return head + "spin default " + std::to_string(option.defaultValue) + " min " + std::to_string(option.min) +
+             " max " + std::to_string(option.max);
+    case OptionType::CHECK: return head + "check default " + (option.defaultValue ? "true" : "false");
+    case OptionType::STRING: return head + "string default " + option.defaultText;
+    case OptionType::BUTTON: return head + "button";
+  }
+  return head;
+}
+
+const UciOption* findOption(const std::string& name) {
+  for (const UciOption& option : uciOptions())
+    if (sameIgnoringCase(name, option.name)) return &option;
+  return nullptr;
+}
