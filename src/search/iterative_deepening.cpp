@@ -17,11 +17,6 @@
 
 namespace {
 
-// Beyond this a previous score is too decisive for an aspiration window, and
-// a bound moved beyond 2500 opens the window fully on that side.
-constexpr int ASPIRATION_SCORE_LIMIT = 2499;
-constexpr int ASPIRATION_OPEN_BEYOND = 2501;
-
 // What one thread's iterative deepening carries from iteration to iteration.
 struct Deepening {
   const Board& board;
@@ -67,10 +62,11 @@ void searchLine(Deepening& d, int line) {
   SearchThreadData& td = *threadDataList[d.threadId];
   MoveList& rootMoves = d.rootMoves;
   d.prevScore = d.score;
-  const int delta = std::abs(d.score) / 25 + 14 - std::min(d.depth / 4, 6);
+  const int delta =
+      std::abs(d.score) / ASPIRATION_SCORE_DIVISOR + ASPIRATION_BASE - std::min(d.depth / 4, ASPIRATION_DEPTH_CAP);
   int deltaLow = delta, deltaHigh = delta;
   int alpha = -MATE_SCORE, beta = MATE_SCORE;
-  if (multiPV == 1 && d.depth > 5 && d.score >= -ASPIRATION_SCORE_LIMIT && d.score <= ASPIRATION_SCORE_LIMIT) {
+  if (multiPV == 1 && d.depth > ASPIRATION_DEPTH && d.score >= -DECISIVE_SCORE && d.score <= DECISIVE_SCORE) {
     alpha = d.score - delta;
     beta = d.score + delta;
   }
@@ -90,7 +86,7 @@ void searchLine(Deepening& d, int line) {
       if (d.main) printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
       d.f *= FAIL_LOW_GROWTH;
       beta = (alpha + beta) / 2;
-      alpha = d.score - deltaLow <= -ASPIRATION_OPEN_BEYOND ? -MATE_SCORE : d.score - deltaLow;
+      alpha = d.score - deltaLow <= -ASPIRATION_OPEN_LIMIT ? -MATE_SCORE : d.score - deltaLow;
       deltaLow = 3 * deltaLow / 2;
       continue;
     }
@@ -99,7 +95,7 @@ void searchLine(Deepening& d, int line) {
     // Fail high.
     if (d.main) printBoundLine(d.board, d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
     alpha = (alpha + beta) / 2;
-    beta = d.score + deltaHigh >= ASPIRATION_OPEN_BEYOND ? MATE_SCORE : d.score + deltaHigh;
+    beta = d.score + deltaHigh >= ASPIRATION_OPEN_LIMIT ? MATE_SCORE : d.score + deltaHigh;
     deltaHigh = 3 * deltaHigh / 2;
     if (d.main && line == 1 && d.bestIndex == 0 &&
         acceptsLateFailHigh(d.tm, rootMoves[0] == d.previousBestMove, elapsed))

@@ -60,20 +60,6 @@ void initQuiescencePicker(MoveSelector& picker, const Board& board, int colour, 
 void advanceStage(MoveSelector& picker);
 Move nextMove(MoveSelector& picker);
 
-inline int historyBonus(int depth) { return depth * (depth + 5) - 2; }
-void updateCaptureHistory(MoveSelector& picker, Move bestMove);
-void updateQuietHistory(MoveSelector& picker, Move bestMove);
-
-// Rewards and penalties keep every value within -448..448.
-template <typename Value>
-inline void rewardHistory(Value& value, int bonus) {
-  value = Value(value + bonus - value * bonus / 448);
-}
-template <typename Value>
-inline void penaliseHistory(Value& value, int bonus) {
-  value = Value(value - bonus - value * bonus / 448);
-}
-
 // victimValue of the piece on move's destination; an empty one (en passant)
 // counts as a pawn, as occupiedPieceType reads it.
 inline int victimValueOf(const Board& board, int colour, Move move) {

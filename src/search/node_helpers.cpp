@@ -1,5 +1,7 @@
-// The repetition test shared by the main, quiescence and root searches.
-#include "search/search.h"
+#include "search/node_helpers.h"
+
+#include "eval/evaluate.h"
+#include "search/search_params.h"
 
 bool isRepetition(const SearchThreadData& td, const Board& board) {
   // Keys from before the last capture or pawn move cannot match: the material
@@ -14,4 +16,13 @@ bool isRepetition(const SearchThreadData& td, const Board& board) {
   for (int j = i - 1; j >= oldest; --j)
     if (td.historyKeys[j] == key) return true;  // a third occurrence within the game
   return false;
+}
+
+int tableOrFreshEval(const Board& board, const TTEntry* entry, bool store) {
+  if (entry && entry->staticEval != NO_EVAL) return entry->staticEval;
+  EvalWorkspace workspace;
+  int eval = evaluate(workspace, board);
+  if (board.sideToMove == BLACK) eval = -eval;
+  if (store) ttStore(board, NO_SCORE, MOVE_NONE, eval, EVAL_ONLY_DEPTH, EVAL_ONLY);
+  return eval;
 }

@@ -9,28 +9,42 @@
 
 #include "board/attacks.h"
 #include "board/bitops.h"
-#include "eval/evaluate.h"
 #include "movegen/checks.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
+#include "search/history.h"
 #include "search/move_picker.h"
+#include "search/node_helpers.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/search_params.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 
 namespace {
 
+// What the steps of one node share.
+struct Node {
+  Board& board;
+  SearchThreadData& td;
+  SearchStackEntry* const stackEntry;
+  PrincipalVariation& pv;
+  const int depth, threadId, ply, side;
+  const bool cutNode;
+  int alpha, beta;
+  bool pvNode = false, inCheck = false, improving = false;
+  int eval = NO_EVAL;  // the static evaluation, refined by the table's bound
+  // What the table knows of the node.
+  bool found = false;
+  TTEntry entry{};
+  int ttScore = NO_SCORE, ttDepth = 0, ttType = EVAL_ONLY;
+  Move ttMove = MOVE_NONE;
+  PrincipalVariation childPv{};
+};
+
 inline bool hasPieces(const Board& board, int colour) {
   const Bitboard* p = board.pieces[colour];
   return (p[KNIGHT] | p[BISHOP] | p[ROOK] | p[QUEEN]) != 0;
-}
-
-inline void setLine(PrincipalVariation& pv, Move move, const PrincipalVariation& child) {
-  pv.moves[0] = move;
-  const int count = std::min<int>(child.count, MAX_PLY - 1);
-  for (int i = 0; i < count; ++i) pv.moves[i + 1] = child.moves[i];
-  pv.count = count + 1;
 }
 
 inline void setContinuations(SearchThreadData& td, SearchStackEntry* stackEntry, int piece, int to) {
@@ -42,154 +56,185 @@ inline int continuationValue(const ContinuationTable* table, int piece, int to) 
   return table ? (*table)[piece][to] : 0;
 }
 
-}  // namespace
-
-int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cutNode, SearchStackEntry* stackEntry,
-             PrincipalVariation& pv) {
-  SearchThreadData& td = *threadDataList[threadId];
-  const int ply = stackEntry->ply;
-  const int side = board.sideToMove;
-  pv.count = 0;
-
-  if (depth <= 0 || ply >= 127) {
-    if (ply > td.selDepth.load(std::memory_order_relaxed)) td.selDepth.store(ply, std::memory_order_relaxed);
-    td.qsearchRootPly = ply;
-    return quiescence(board, 0, alpha, beta, threadId);
-  }
-
+// Draws, mate distance and the table: true, with the node's score, when the
+// node is decided before any evaluation.
+bool decidedOnEntry(Node& n, int pieceCount, int& score) {
   // The fifty-move rule draws, unless the move that reached a hundred
   // half-moves mated: checkmate comes first. Only a side in check can be mated.
-  if (board.fiftyMoveCounter >= 100)
-    return inCheck(board, side) && legalMoves(board, side).empty() ? ply - MATE_SCORE : 0;
-  const Bitboard all = allPieces(board);
-  const int pieceCount = popCount(all);
-  if (pieceCount == 2) return 0;
-  if (pieceCount == 3 && (board.pieces[WHITE][KNIGHT] | board.pieces[BLACK][KNIGHT] | board.pieces[WHITE][BISHOP] |
-                          board.pieces[BLACK][BISHOP]))
-    return 0;
-  if (isRepetition(td, board)) return 0;
-
-  const int mate = MATE_SCORE - ply;
-  if (beta > mate) {
-    if (alpha >= mate) return alpha;
-    alpha = std::max(alpha, -mate);
-    beta = mate;
-  } else if (alpha < -mate) {
-    if (-mate >= beta) return beta;
-    alpha = -mate;
+  if (n.board.fiftyMoveCounter >= FIFTY_MOVE_LIMIT) {
+    score = inCheck(n.board, n.side) && legalMoves(n.board, n.side).empty() ? n.ply - MATE_SCORE : 0;
+    return true;
   }
-  const bool pvNode = beta - alpha != 1;
+  if (isTrivialDraw(n.board, pieceCount) || isRepetition(n.td, n.board)) {
+    score = 0;
+    return true;
+  }
 
-  if (abortSearch.load(std::memory_order_relaxed)) return 0;
+  // Mate distance: no line from here can mate sooner than a mate already found.
+  const int mate = MATE_SCORE - n.ply;
+  if (n.beta > mate) {
+    if (n.alpha >= mate) return score = n.alpha, true;
+    n.alpha = std::max(n.alpha, -mate);
+    n.beta = mate;
+  } else if (n.alpha < -mate) {
+    if (-mate >= n.beta) return score = n.beta, true;
+    n.alpha = -mate;
+  }
+  n.pvNode = n.beta - n.alpha != 1;
 
-  TTEntry entry;
-  const bool found = ttProbe(board, entry);
-  int ttScore = NO_SCORE, ttDepth = 0, type = EVAL_ONLY;
-  Move ttMove = MOVE_NONE;
-  if (found) {
-    ttScore = entry.score;
-    ttMove = entry.move;
-    ttDepth = entry.depth;
-    type = entry.nodeType();
-    if (type == EXACT && ttMove == MOVE_NONE) countTbHit(td);  // only tablebase results look like this
-    if (ttScore != NO_SCORE) {
-      ttScore = scoreFromTT(ttScore, ply);
-      if (!pvNode && ttDepth >= depth) {
-        if (type == UPPER_BOUND && alpha >= ttScore) return ttScore;
-        if ((type == LOWER_BOUND && ttScore >= beta) || type == EXACT) return ttScore;
-      }
+  if (abortSearch.load(std::memory_order_relaxed)) return score = 0, true;
+
+  n.found = ttProbe(n.board, n.entry);
+  if (n.found) {
+    n.ttScore = n.entry.score;
+    n.ttMove = n.entry.move;
+    n.ttDepth = n.entry.depth;
+    n.ttType = n.entry.nodeType();
+    if (n.ttType == EXACT && n.ttMove == MOVE_NONE) countTbHit(n.td);  // only tablebase results look like this
+    if (n.ttScore != NO_SCORE) {
+      n.ttScore = scoreFromTT(n.ttScore, n.ply);
+      // Table cut-off: outside PV nodes, a deep enough bound decides the node.
+      if (!n.pvNode && n.ttDepth >= n.depth && tableBoundCuts(n.ttType, n.ttScore, n.alpha, n.beta))
+        return score = n.ttScore, true;
     }
   }
 
-  if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && board.fiftyMoveCounter == 0 && board.castlingRights == 0) {
+  // Tablebases: exact once a capture or pawn move has just been made and no
+  // castling right is left, which the tables do not know.
+  if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && n.board.fiftyMoveCounter == 0 &&
+      n.board.castlingRights == 0) {
     int success;
-    const int wdl = probeWdl(board, success);
+    const int wdl = probeWdl(n.board, success);
     if (success) {
-      countTbHit(td);
-      const int score = wdl == -2 ? ply - TB_WIN_SCORE : wdl == 2 ? TB_WIN_SCORE - ply : 2 * wdl;
-      ttStore(board, scoreToTT(score, ply), MOVE_NONE, NO_EVAL, std::min(depth + 4, 127), EXACT);
-      return score;
+      countTbHit(n.td);
+      score = wdl == -2 ? n.ply - TB_WIN_SCORE : wdl == 2 ? TB_WIN_SCORE - n.ply : 2 * wdl;
+      ttStore(n.board, scoreToTT(score, n.ply), MOVE_NONE, NO_EVAL, std::min(n.depth + TABLEBASE_DEPTH_BONUS, MAX_DEPTH),
+              EXACT);
+      return true;
     }
   }
+  return false;
+}
 
-  PrincipalVariation childPv;
-  childPv.count = 0;
-  const bool inCheck = attackersTo(board, side ^ 1, board.kingSquare[side]) != 0;
-  // A null move may follow the evaluation: its child's table entry can load meanwhile.
-  if (!pvNode && !inCheck && depth >= 2) ttPrefetch(keyAfterNullMove(board));
-  stackEntry->staticEval = NO_EVAL;
-  int eval = NO_EVAL;
-  bool improving = false;
+// The pruning tried before any move, outside PV nodes and check: true, with
+// the node's score, when it cuts the node.
+bool prunedBeforeMoves(Node& n, int& score) {
+  const bool pieces = hasPieces(n.board, n.side);
 
-  if (!inCheck) {
-    if (found && entry.staticEval != NO_EVAL) {
-      eval = entry.staticEval;
-    } else {
-      EvalWorkspace workspace;
-      eval = evaluate(workspace, board);
-      if (side == BLACK) eval = -eval;
-      ttStore(board, NO_SCORE, MOVE_NONE, eval, -8, EVAL_ONLY);
-    }
-    stackEntry->staticEval = eval;
-    if (ttScore != NO_SCORE) {
-      if (type == UPPER_BOUND && ttScore < eval) eval = ttScore;
-      else if ((type == LOWER_BOUND && ttScore > eval) || type == EXACT) eval = ttScore;
-    }
-    improving = ply >= 3 && (stackEntry->staticEval >= stackEntry[-2].staticEval || stackEntry[-2].staticEval == NO_EVAL);
+  // Reverse futility: far enough above beta, a shallow node will not fall below it.
+  if (n.depth <= REVERSE_FUTILITY_DEPTH && n.eval - REVERSE_FUTILITY_MARGIN * n.depth >= n.beta && pieces)
+    return score = n.eval, true;
 
-    if (!pvNode) {
-      const bool pieces = hasPieces(board, side);
-      if (depth <= 6 && eval - 70 * depth >= beta && pieces) return eval;
-
-      if (depth <= 2 && eval < alpha - 299) {
-        td.qsearchRootPly = ply;
-        if (depth == 1) return quiescence(board, 0, alpha, beta, threadId);
-        const int r = quiescence(board, 0, alpha - 300, alpha - 299, threadId);
-        if (r <= alpha - 300) return r;
-      }
-
-      if (depth >= 2 && eval >= beta && pieces) {
-        const int reducedDepth = depth - (std::min(eval - beta, 384) + 32 * depth) / 128 - 3;
-        const uint8_t savedEpFile = board.epFile;
-        makeNullMove(board);
-        stackEntry[1].counterMoveTable = nullptr;
-        stackEntry[2].followUpTable = nullptr;
-        const int v = -pvSearch(board, reducedDepth, -beta, -alpha, threadId, !cutNode, stackEntry + 1, childPv);
-        unmakeNullMove(board, savedEpFile);
-        if (v >= beta) {
-          if (depth < 10) return v;
-          const int r = pvSearch(board, reducedDepth, alpha, beta, threadId, false, stackEntry, childPv);
-          if (r >= beta) return r;
-        }
-      }
-    }
+  // Razoring: far below alpha, a shallow node is left to the quiescence search;
+  // at depth 2 only when the quiescence search confirms it stays below.
+  if (n.depth <= RAZOR_DEPTH && n.eval <= n.alpha - RAZOR_MARGIN) {
+    n.td.qsearchRootPly = n.ply;
+    if (n.depth == 1) return score = quiescence(n.board, 0, n.alpha, n.beta, n.threadId), true;
+    const int r = quiescence(n.board, 0, n.alpha - RAZOR_MARGIN, n.alpha - RAZOR_MARGIN + 1, n.threadId);
+    if (r <= n.alpha - RAZOR_MARGIN) return score = r, true;
   }
 
-  if (!inCheck && ttMove == MOVE_NONE) {
-    int iidDepth = 0;
-    if (pvNode && depth >= 6) iidDepth = depth - depth / 4 - 1;
-    else if (!pvNode && depth >= 8) iidDepth = (depth - 5) / 2;
-    if (iidDepth > 0) {
-      pvSearch(board, iidDepth, alpha, beta, threadId, cutNode, stackEntry, childPv);
-      TTEntry refreshed;
-      if (ttProbe(board, refreshed)) {
-        ttScore = refreshed.score;
-        type = refreshed.nodeType();
-        ttDepth = refreshed.depth;
-        ttMove = refreshed.move;
-      }
+  // Null move: if passing still beats beta, a real move would too. Without
+  // pieces the side to move may be in zugzwang, where passing would be best.
+  if (n.depth >= NULL_MOVE_DEPTH && n.eval >= n.beta && pieces) {
+    const int reducedDepth = n.depth -
+                             (std::min(n.eval - n.beta, NULL_MOVE_LEAD_CAP) + NULL_MOVE_DEPTH_WEIGHT * n.depth) /
+                                 NULL_MOVE_DIVISOR -
+                             NULL_MOVE_BASE_REDUCTION;
+    const uint8_t savedEpFile = n.board.epFile;
+    makeNullMove(n.board);
+    n.stackEntry[1].counterMoveTable = nullptr;
+    n.stackEntry[2].followUpTable = nullptr;
+    const int v = -pvSearch(n.board, reducedDepth, -n.beta, -n.alpha, n.threadId, !n.cutNode, n.stackEntry + 1,
+                            n.childPv);
+    unmakeNullMove(n.board, savedEpFile);
+    if (v >= n.beta) {
+      // Shallow zugzwangs cost little, so only deep cut-offs pay for a
+      // verification search of the node itself.
+      if (n.depth < NULL_MOVE_VERIFY_DEPTH) return score = v, true;
+      const int r = pvSearch(n.board, reducedDepth, n.alpha, n.beta, n.threadId, false, n.stackEntry, n.childPv);
+      if (r >= n.beta) return score = r, true;
     }
   }
+  return false;
+}
 
-  // The move loop.
+// The static evaluation, refined by the table's bound, and whether the side
+// to move is doing better than two plies ago.
+void evaluateNode(Node& n) {
+  const int eval = tableOrFreshEval(n.board, n.found ? &n.entry : nullptr, true);
+  n.stackEntry->staticEval = eval;
+  n.eval = n.ttScore != NO_SCORE ? refinedEval(eval, n.ttScore, n.ttType) : eval;
+  n.improving =
+      n.ply >= 3 && (n.stackEntry->staticEval >= n.stackEntry[-2].staticEval || n.stackEntry[-2].staticEval == NO_EVAL);
+}
+
+// Internal iterative deepening: a deep node without a table move searches
+// itself shallower first, so that the move loop starts with a good move.
+void deepenForATableMove(Node& n) {
+  int iidDepth = 0;
+  if (n.pvNode && n.depth >= IID_PV_DEPTH) iidDepth = n.depth - n.depth / 4 - 1;
+  else if (!n.pvNode && n.depth >= IID_NON_PV_DEPTH) iidDepth = (n.depth - IID_NON_PV_OFFSET) / 2;
+  if (iidDepth <= 0) return;
+  pvSearch(n.board, iidDepth, n.alpha, n.beta, n.threadId, n.cutNode, n.stackEntry, n.childPv);
+  TTEntry refreshed;
+  if (ttProbe(n.board, refreshed)) {
+    n.ttScore = refreshed.score;
+    n.ttType = refreshed.nodeType();
+    n.ttDepth = refreshed.depth;
+    n.ttMove = refreshed.move;
+  }
+}
+
+// Singular extension: the table move is extended when every other move,
+// searched at half depth, stays below the table's score less a margin.
+bool isSingular(Node& n, Move ttMove) {
+  const int singularBeta = n.ttScore - SINGULAR_MARGIN * n.depth;
+  MoveList moves;
+  nodeMoves(n.board, moves, n.side, n.inCheck);
+  for (const Move x : moves) {
+    if (x == ttMove) continue;
+    Board alternative = n.board;
+    if (!tryMove(alternative, x, n.side)) continue;
+    setContinuations(n.td, n.stackEntry, occupiedPieceType(n.board, n.side, moveFrom(x)), moveTo(x));
+    const int v = -pvSearch(alternative, n.depth / 2 - 1, -singularBeta - 1, -singularBeta, n.threadId, !n.cutNode,
+                            n.stackEntry + 1, n.childPv);
+    if (v > singularBeta) return false;
+  }
+  return true;
+}
+
+// The late-move reduction of a quiet move: the table's value, less for
+// killers, good history and PV nodes; more at expected cut nodes and when
+// the side is not improving. Never below zero nor into the quiescence search.
+int quietReduction(const Node& n, Move m, int reduction0, int piece, int to) {
+  int reduction = reduction0;
+  if (m == n.td.killers[n.ply][0] || m == n.td.killers[n.ply][1]) reduction -= 1;
+  if (n.cutNode) reduction += 1;
+  reduction -= (n.td.history[n.side][piece][to] + continuationValue(n.stackEntry->counterMoveTable, piece, to) +
+                continuationValue(n.stackEntry->followUpTable, piece, to)) /
+               REDUCTION_HISTORY_DIVISOR;
+  if (!n.pvNode && !n.improving) reduction += 1;
+  if (n.pvNode) reduction -= 1;
+  return std::clamp(reduction, 0, n.depth - 2);
+}
+
+// The move loop: every move in the picker's order, pruned, extended or
+// reduced, then searched with a null window and re-searched as needed.
+int searchMoves(Node& n) {
+  Board& board = n.board;
+  SearchThreadData& td = n.td;
+  const int side = n.side, depth = n.depth;
+  Move ttMove = n.ttMove;
   MoveSelector picker;
-  initPicker(picker, board, side, depth, td, stackEntry, ttMove, inCheck);
+  initPicker(picker, board, side, depth, td, n.stackEntry, ttMove, n.inCheck);
   advanceStage(picker);
 
-  const int alpha0 = alpha;
-  const int row = std::min(depth, 63);
-  const bool singularAllowed = ttScore >= -2499 && ttScore <= 2499 && (type == EXACT || type == LOWER_BOUND);
-  const bool firstChildCut = !pvNode && !cutNode;
+  const int alpha0 = n.alpha;
+  const int row = std::min(depth, REDUCTION_TABLE_SIZE - 1);
+  const bool singularAllowed = n.ttScore >= -DECISIVE_SCORE && n.ttScore <= DECISIVE_SCORE &&
+                               (n.ttType == EXACT || n.ttType == LOWER_BOUND);
+  const bool firstChildCut = !n.pvNode && !n.cutNode;
   int bestScore = NO_SCORE, movesSearched = 0;
   Move bestMove = MOVE_NONE;
 
@@ -209,25 +254,29 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     // Only quiet moves need the check test before they are made; captures and
     // promotions are never pruned as quiet moves and take it for the extension.
     const bool quietCheck = quietMove && checks(m);
-    const bool prunable = quietMove && !quietCheck && m != ttMove && bestScore >= -32499;
-    const int reduction0 = reductionTable[row][std::clamp(movesSearched, 1, 63)];
+    const bool prunable = quietMove && !quietCheck && m != ttMove && bestScore > -MATE_BOUND;
+    const int reduction0 = reductionTable[row][std::clamp(movesSearched, 1, REDUCTION_TABLE_SIZE - 1)];
+    // The depth the move would be searched at after its reduction.
     int predicted = std::max(0, depth - reduction0);
-    if (!pvNode) predicted = std::max(0, predicted - (improving ? 0 : 1));
+    if (!n.pvNode) predicted = std::max(0, predicted - (n.improving ? 0 : 1));
     else predicted += 1;
 
+    // Futility: a quiet move that cannot lift the evaluation to alpha.
     // Once a quiet move falls to futility or to the late-move count, so does
     // every later quiet move that gives no check: the moves searched, alpha
     // and the best score can only grow, and a reduction never shrinks as the
     // moves searched grow. The picker then passes over those moves itself,
     // still counting them as picked. The check information is ready: this
     // move's check test has just used it.
-    if (predicted <= 6 && prunable && !inCheck && alpha - 115 - 90 * predicted >= eval) {
+    if (predicted <= FUTILITY_DEPTH && prunable && !n.inCheck &&
+        n.alpha - FUTILITY_BASE - FUTILITY_MARGIN * predicted >= n.eval) {
       picker.passQuietsWithoutCheck = &checkInfo;
       continue;
     }
 
+    // Late-move pruning: beyond the late-move count quiet moves rarely matter.
     bool lateMove = false;
-    if (depth <= 12 && movesSearched > lateMoveCounts[improving][depth] + (pvNode ? depth : 0)) {
+    if (depth <= LATE_MOVE_DEPTH && movesSearched > lateMoveCounts[n.improving][depth] + (n.pvNode ? depth : 0)) {
       if (prunable) {
         picker.passQuietsWithoutCheck = &checkInfo;
         continue;
@@ -246,16 +295,20 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     const int piece = occupiedPieceType(board, side, moveFrom(m)), to = moveTo(m);
     ttPrefetch(keyAfterMove(board, m, piece));
     if (prunable) {
-      if (predicted <= 2 && stackEntry->counterMoveTable && stackEntry->followUpTable &&
-          (*stackEntry->counterMoveTable)[piece][to] < 0 && (*stackEntry->followUpTable)[piece][to] < 0)
+      // History pruning: a shallow quiet move that failed after both previous moves.
+      if (predicted <= HISTORY_PRUNING_DEPTH && n.stackEntry->counterMoveTable && n.stackEntry->followUpTable &&
+          (*n.stackEntry->counterMoveTable)[piece][to] < 0 && (*n.stackEntry->followUpTable)[piece][to] < 0)
         continue;
-      if (predicted <= 6) {
-        if (!seeAtLeast(board, side, m, -24 * predicted * predicted)) continue;
-        passedThreshold = -24 * predicted * predicted;
+      // Exchange pruning of quiet moves: one that loses material at a shallow depth.
+      if (predicted <= QUIET_EXCHANGE_DEPTH) {
+        const int threshold = -QUIET_EXCHANGE_MARGIN * predicted * predicted;
+        if (!seeAtLeast(board, side, m, threshold)) continue;
+        passedThreshold = threshold;
       }
     }
-    if (!pvNode && depth <= 5 && bestScore >= -32499 && -100 * depth > passedThreshold &&
-        !seeAtLeast(board, side, m, -100 * depth))
+    // Exchange pruning of every move at shallow non-PV nodes.
+    if (!n.pvNode && depth <= NOISY_EXCHANGE_DEPTH && bestScore > -MATE_BOUND &&
+        -NOISY_EXCHANGE_MARGIN * depth > passedThreshold && !seeAtLeast(board, side, m, -NOISY_EXCHANGE_MARGIN * depth))
       continue;
 
     Board child = board;
@@ -263,7 +316,7 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
       // A table move the generators would not produce here cannot be legal: it
       // comes from another position through a torn or colliding entry.
       const bool playable =
-          isPseudoLegal(board, m) && (inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side));
+          isPseudoLegal(board, m) && (n.inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side));
       advanceStage(picker);
       assert(!playable || isLegalMove(board, m));
       if (!playable) {
@@ -271,99 +324,107 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
         ttMove = MOVE_NONE;
         continue;
       }
-    } else if (!(inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side))) {
+    } else if (!(n.inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side))) {
       continue;
     }
 
     countNode(td);
     ++movesSearched;
 
-    int reduction = 0;
-    if (depth > 2 && movesSearched > 1 && quietMove) {
-      reduction = reduction0;
-      if (m == td.killers[ply][0] || m == td.killers[ply][1]) reduction -= 1;
-      if (cutNode) reduction += 1;
-      reduction -= (td.history[side][piece][to] + continuationValue(stackEntry->counterMoveTable, piece, to) +
-                    continuationValue(stackEntry->followUpTable, piece, to)) /
-                   512;
-      if (!pvNode && !improving) reduction += 1;
-      if (pvNode) reduction -= 1;
-      reduction = std::clamp(reduction, 0, depth - 2);
-    }
+    const int reduction = depth >= REDUCTION_DEPTH && movesSearched > 1 && quietMove
+                              ? quietReduction(n, m, reduction0, piece, to)
+                              : 0;
 
+    // Check extension, for checks that do not lose material, unless late.
     const bool check = quietMove ? quietCheck : checks(m);
     int extension = check && !lateMove && (passedThreshold >= 0 || seeAtLeast(board, side, m, 0)) ? 1 : 0;
 
     pushHistoryKey(td, board.zobristKey);
+    if (depth >= SINGULAR_DEPTH && reduction == 0 && extension == 0 && m == ttMove && singularAllowed &&
+        n.ttDepth >= depth - SINGULAR_TABLE_DEPTH_MARGIN && isSingular(n, m))
+      extension = 1;
 
-    if (depth > 7 && reduction == 0 && extension == 0 && m == ttMove && singularAllowed && ttDepth >= depth - 3) {
-      const int singularBeta = ttScore - depth;
-      bool singular = true;
-      MoveList moves;
-      nodeMoves(board, moves, side, inCheck);
-      for (const Move x : moves) {
-        if (x == m) continue;
-        Board alternative = board;
-        if (!tryMove(alternative, x, side)) continue;
-        setContinuations(td, stackEntry, occupiedPieceType(board, side, moveFrom(x)), moveTo(x));
-        const int v = -pvSearch(alternative, depth / 2 - 1, -singularBeta - 1, -singularBeta, threadId, !cutNode,
-                                stackEntry + 1, childPv);
-        if (v > singularBeta) {
-          singular = false;
-          break;
-        }
-      }
-      if (singular) extension = 1;
-    }
-
-    setContinuations(td, stackEntry, piece, to);
+    // Principal-variation search: the first move with the full window, the
+    // others with a null window, reduced first, then at full depth, then with
+    // the full window when they land inside it.
+    setContinuations(td, n.stackEntry, piece, to);
     const int newDepth = depth - 1 + extension;
+    PrincipalVariation& childPv = n.childPv;
     int v;
     if (movesSearched == 1) {
-      v = -pvSearch(child, newDepth, -beta, -alpha, threadId, firstChildCut, stackEntry + 1, childPv);
+      v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, firstChildCut, n.stackEntry + 1, childPv);
     } else {
-      v = -pvSearch(child, newDepth - reduction, -alpha - 1, -alpha, threadId, true, stackEntry + 1, childPv);
-      if (reduction > 0 && v > alpha)
-        v = -pvSearch(child, newDepth, -alpha - 1, -alpha, threadId, !cutNode, stackEntry + 1, childPv);
-      if (v > alpha && v < beta)
-        v = -pvSearch(child, newDepth, -beta, -alpha, threadId, false, stackEntry + 1, childPv);
+      v = -pvSearch(child, newDepth - reduction, -n.alpha - 1, -n.alpha, n.threadId, true, n.stackEntry + 1, childPv);
+      if (reduction > 0 && v > n.alpha)
+        v = -pvSearch(child, newDepth, -n.alpha - 1, -n.alpha, n.threadId, !n.cutNode, n.stackEntry + 1, childPv);
+      if (v > n.alpha && v < n.beta)
+        v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, false, n.stackEntry + 1, childPv);
     }
 
     popHistoryKey(td);
     if (abortSearch.load(std::memory_order_relaxed)) return 0;
 
-    if (v >= beta) {
-      ttStore(board, scoreToTT(v, ply), m, stackEntry->staticEval, depth, LOWER_BOUND);
+    if (v >= n.beta) {
+      ttStore(board, scoreToTT(v, n.ply), m, n.stackEntry->staticEval, depth, LOWER_BOUND);
       if (isCapture(m)) {
         updateCaptureHistory(picker, m);
       } else {
-        if (td.killers[ply][0] != m) {
-          td.killers[ply][1] = td.killers[ply][0];
-          td.killers[ply][0] = m;
-        }
+        updateKillers(td, n.ply, m);
         updateQuietHistory(picker, m);
       }
-      setLine(pv, m, childPv);
+      setLine(n.pv, m, childPv);
       return v;
     }
     if (v > bestScore) {
       bestScore = v;
-      if (v > alpha) {
-        setLine(pv, m, childPv);
+      if (v > n.alpha) {
+        setLine(n.pv, m, childPv);
         bestMove = m;
-        alpha = v;
+        n.alpha = v;
       }
     }
   }
 
-  if (bestScore == NO_SCORE && movesSearched == 0) return inCheck ? ply - MATE_SCORE : 0;
-  if (alpha > alpha0) {
-    ttStore(board, scoreToTT(alpha, ply), bestMove, stackEntry->staticEval, depth, EXACT);
+  // No legal move: mate or stalemate.
+  if (bestScore == NO_SCORE && movesSearched == 0) return n.inCheck ? n.ply - MATE_SCORE : 0;
+  if (n.alpha > alpha0) {
+    ttStore(board, scoreToTT(n.alpha, n.ply), bestMove, n.stackEntry->staticEval, depth, EXACT);
     if (isCapture(bestMove)) updateCaptureHistory(picker, bestMove);
     else updateQuietHistory(picker, bestMove);
     return bestScore;
   }
-  ttStore(board, scoreToTT(bestScore, ply), !pvNode && ttMove != MOVE_NONE ? ttMove : MOVE_NONE, stackEntry->staticEval,
-          depth, UPPER_BOUND);
+  ttStore(board, scoreToTT(bestScore, n.ply), !n.pvNode && ttMove != MOVE_NONE ? ttMove : MOVE_NONE,
+          n.stackEntry->staticEval, depth, UPPER_BOUND);
   return bestScore;
+}
+
+}  // namespace
+
+int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cutNode, SearchStackEntry* stackEntry,
+             PrincipalVariation& pv) {
+  SearchThreadData& td = *threadDataList[threadId];
+  const int ply = stackEntry->ply;
+  pv.count = 0;
+
+  // The horizon: the quiescence search resolves the captures.
+  if (depth <= 0 || ply >= MAX_DEPTH) {
+    if (ply > td.selDepth.load(std::memory_order_relaxed)) td.selDepth.store(ply, std::memory_order_relaxed);
+    td.qsearchRootPly = ply;
+    return quiescence(board, 0, alpha, beta, threadId);
+  }
+
+  Node n{board, td, stackEntry, pv, depth, threadId, ply, board.sideToMove, cutNode, alpha, beta};
+  int score;
+  if (decidedOnEntry(n, popCount(allPieces(board)), score)) return score;
+
+  n.inCheck = attackersTo(board, n.side ^ 1, board.kingSquare[n.side]) != 0;
+  // A null move may follow the evaluation: its child's table entry can load meanwhile.
+  if (!n.pvNode && !n.inCheck && depth >= NULL_MOVE_DEPTH) ttPrefetch(keyAfterNullMove(board));
+  stackEntry->staticEval = NO_EVAL;
+  if (!n.inCheck) {
+    evaluateNode(n);
+    if (!n.pvNode && prunedBeforeMoves(n, score)) return score;
+  }
+  if (!n.inCheck && n.ttMove == MOVE_NONE) deepenForATableMove(n);
+  return searchMoves(n);
 }

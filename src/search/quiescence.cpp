@@ -5,18 +5,14 @@
 
 #include "board/attacks.h"
 #include "board/bitops.h"
-#include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/move_picker.h"
+#include "search/node_helpers.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/search_params.h"
 #include "search/tt.h"
-
-namespace {
-constexpr int DELTA_MARGIN = 130;
-constexpr int EXCHANGE_MARGIN = 80;
-}  // namespace
 
 int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId) {
   const int side = board.sideToMove;
@@ -25,43 +21,22 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
   SearchThreadData& td = *threadDataList[threadId];
   const Bitboard all = allPieces(board);
   const int pieceCount = popCount(all);
-  if (pieceCount < 4 && (pieceCount == 2 || (board.pieces[WHITE][KNIGHT] | board.pieces[BLACK][KNIGHT] |
-                                              board.pieces[WHITE][BISHOP] | board.pieces[BLACK][BISHOP])))
-    return 0;
+  if (isTrivialDraw(board, pieceCount)) return 0;
   if (board.fiftyMoveCounter > 1 && isRepetition(td, board)) return 0;
   if (abortSearch.load(std::memory_order_relaxed)) return 0;
 
   const int ply = td.qsearchRootPly + qdepth;
   TTEntry entry;
-  int eval, standPat;
-  if (ttProbe(board, entry)) {
-    int ttScore = entry.score;
-    const int type = entry.nodeType();
-    if (ttScore != NO_SCORE) {
-      ttScore = scoreFromTT(ttScore, ply);
-      if (entry.depth >= -qdepth) {
-        if (type == UPPER_BOUND && alpha >= ttScore) return ttScore;
-        if ((type == LOWER_BOUND && ttScore >= beta) || type == EXACT) return ttScore;
-      }
-    }
-    if (entry.staticEval != NO_EVAL) {
-      eval = entry.staticEval;
-    } else {
-      EvalWorkspace workspace;
-      eval = evaluate(workspace, board);
-      if (side == BLACK) eval = -eval;
-    }
-    standPat = eval;
-    if (ttScore != NO_SCORE &&
-        (type == EXACT || (type == UPPER_BOUND && ttScore < eval) || (type == LOWER_BOUND && ttScore > eval)))
-      standPat = ttScore;
-  } else {
-    EvalWorkspace workspace;
-    eval = evaluate(workspace, board);
-    if (side == BLACK) eval = -eval;
-    ttStore(board, NO_SCORE, MOVE_NONE, eval, -8, EVAL_ONLY);
-    standPat = eval;
+  const bool found = ttProbe(board, entry);
+  int ttScore = NO_SCORE;
+  if (found && entry.score != NO_SCORE) {
+    ttScore = scoreFromTT(entry.score, ply);
+    // Table cut-off: any entry from this quiescence depth or deeper.
+    if (entry.depth >= -qdepth && tableBoundCuts(entry.nodeType(), ttScore, alpha, beta)) return ttScore;
   }
+  // Only a node the table does not know stores its fresh evaluation.
+  const int eval = tableOrFreshEval(board, found ? &entry : nullptr, !found);
+  const int standPat = ttScore != NO_SCORE ? refinedEval(eval, ttScore, entry.nodeType()) : eval;
 
   if (standPat >= beta) return standPat;
   int bestScore = standPat;
@@ -120,7 +95,7 @@ int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int t
 
   int bestScore = NO_SCORE;
   for (const Move m : moves) {
-    if (bestScore >= -32499 && !isCapture(m) && !seeAtLeast(board, side, m, 0)) continue;
+    if (bestScore > -MATE_BOUND && !isCapture(m) && !seeAtLeast(board, side, m, 0)) continue;
     ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (!tryMove(child, m, side)) continue;

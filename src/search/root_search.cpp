@@ -4,9 +4,11 @@
 
 #include "board/attacks.h"
 #include "movegen/see.h"
+#include "search/node_helpers.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_output.h"
+#include "search/search_params.h"
 
 void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex,
                 int& bestScore, int startIndex, int threadId, PrincipalVariation& pv) {
@@ -38,8 +40,8 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
     stack[2].followUpTable = &td.followUpHistory[piece][moveTo(m)];
 
     int r = 0;
-    if (depth >= 3 && k >= 2 && !isCapture(m) && !isPromotion(m))
-      r = std::max(0, reductionTable[std::min(depth, 63)][std::min(k, 63)] - 1);
+    if (depth >= REDUCTION_DEPTH && k >= 2 && !isCapture(m) && !isPromotion(m))
+      r = std::max(0, reductionTable[std::min(depth, REDUCTION_TABLE_SIZE - 1)][std::min(k, REDUCTION_TABLE_SIZE - 1)] - 1);
     const bool check = attackersTo(child, side, child.kingSquare[side ^ 1]) != 0;
     const int newDepth = depth - 1 + (check && seeAtLeast(board, side, m, 0) ? 1 : 0);
 
@@ -55,12 +57,7 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
 
     if (v > bestScore) {
       bestScore = v;
-      if (v > alpha || i == 0) {
-        pv.moves[0] = m;
-        const int count = std::min<int>(childPv.count, MAX_PLY - 1);
-        std::copy(childPv.moves, childPv.moves + count, pv.moves + 1);
-        pv.count = count + 1;
-      }
+      if (v > alpha || i == 0) setLine(pv, m, childPv);
       if (v > alpha) {
         bestIndex = i;
         alpha = v;

@@ -34,7 +34,9 @@ extern int64_t searchStartTime;  // steady clock, nanoseconds
 extern uint64_t hardTimeLimit;   // milliseconds after searchStartTime
 extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none
 extern int tbProbeLimit;
-extern int reductionTable[64][64];
+// Late-move reductions by [depth][moves searched], both capped at the last row.
+constexpr int REDUCTION_TABLE_SIZE = 64;
+extern int reductionTable[REDUCTION_TABLE_SIZE][REDUCTION_TABLE_SIZE];
 extern const int lateMoveCounts[2][13];
 
 void initReductionTable();
@@ -66,9 +68,6 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
              PrincipalVariation& pv);
 int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId);
 int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int threadId);
-
-// Whether the game history or the search path makes the node a draw by repetition.
-bool isRepetition(const SearchThreadData& td, const Board& board);
 
 void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex,
                 int& bestScore, int startIndex, int threadId, PrincipalVariation& pv);

@@ -11,9 +11,6 @@ namespace {
 // multiple of the period.
 constexpr int SKIP_PERIOD[16] = {1, 2, 2, 4, 4, 3, 2, 5, 4, 3, 2, 6, 5, 4, 3, 2};
 constexpr int SKIP_DEPTHS[16] = {1, 1, 1, 2, 2, 2, 1, 3, 2, 2, 1, 3, 3, 2, 2, 1};
-
-// Beyond this a score is too decisive for the early exit.
-constexpr int DECISIVE_SCORE = 2499;
 }  // namespace
 
 uint64_t hardTimeLimitFor(const TimeManagement& tm, int rootMoveCount) {

@@ -8,22 +8,7 @@
 #include <cstdint>
 
 #include "search/search.h"
-
-constexpr int MAX_DEPTH = 127;
-
-// Fraction of the allotment after which a clock search starts no iteration
-// and accepts a late fail high.
-constexpr double SOFT_FRACTION = 0.85;
-// Each fail low that is searched again gives the iteration this much more time.
-constexpr double FAIL_LOW_GROWTH = 1.15;
-// A best move kept shrinks the next budget; a changed one stretches it.
-constexpr double BEST_MOVE_KEPT = 0.92;
-constexpr double BEST_MOVE_CHANGED = 1.3;
-// A score change of d stretches the budget by 0.92 + sqrt(d) / 25, at most 1.2.
-constexpr double SCORE_CHANGE_BASE = 0.92;
-constexpr double SCORE_CHANGE_DIVISOR = 25;
-constexpr double SCORE_CHANGE_CAP = 1.2;
-constexpr double SCORE_CHANGE_CAP_ROOT = 7;  // where the formula reaches the cap
+#include "search/search_params.h"
 
 // Milliseconds after the start at which the tree search is aborted, by mode;
 // with one root move under a clock a thirty-second of it, at most a second.

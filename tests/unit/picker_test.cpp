@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "movegen/movegen.h"
 #include "board/attacks.h"
+#include "search/history.h"
 #include "search/move_picker.h"
 #include "support/test_support.h"
 

@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/node_helpers.h"
 #include "search/search_output.h"
 #include "search/tt.h"
 #include "support/search_support.h"

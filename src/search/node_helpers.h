@@ -1,0 +1,43 @@
+// What the main, quiescence and root searches share at a node: the draws
+// recognised before any search, the table's cut-off and evaluation, and the
+// principal variation built from a child's.
+#pragma once
+
+#include "board/board.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+// Whether the game history or the search path makes the node a draw by repetition.
+bool isRepetition(const SearchThreadData& td, const Board& board);
+
+// Bare kings, or a king and one minor piece against a bare king: no one can mate.
+inline bool isTrivialDraw(const Board& board, int pieceCount) {
+  return pieceCount == 2 || (pieceCount == 3 && (board.pieces[WHITE][KNIGHT] | board.pieces[BLACK][KNIGHT] |
+                                                 board.pieces[WHITE][BISHOP] | board.pieces[BLACK][BISHOP]));
+}
+
+// Whether a table entry of that type and score decides a node with the window (alpha, beta).
+inline bool tableBoundCuts(int type, int ttScore, int alpha, int beta) {
+  return (type == UPPER_BOUND && alpha >= ttScore) || (type == LOWER_BOUND && ttScore >= beta) || type == EXACT;
+}
+
+// The static evaluation from the side to move's point of view: the table
+// entry's when it holds one, else a fresh one, stored in the table as an
+// evaluation-only entry when store is set.
+int tableOrFreshEval(const Board& board, const TTEntry* entry, bool store);
+
+// The evaluation replaced by the table's score where the table's bound says
+// the score is the better estimate.
+inline int refinedEval(int eval, int ttScore, int type) {
+  if (type == UPPER_BOUND && ttScore < eval) return ttScore;
+  if ((type == LOWER_BOUND && ttScore > eval) || type == EXACT) return ttScore;
+  return eval;
+}
+
+// pv = move followed by the child's line.
+inline void setLine(PrincipalVariation& pv, Move move, const PrincipalVariation& child) {
+  pv.moves[0] = move;
+  const int count = child.count < MAX_PLY - 1 ? child.count : MAX_PLY - 1;
+  for (int i = 0; i < count; ++i) pv.moves[i + 1] = child.moves[i];
+  pv.count = count + 1;
+}
