@@ -8,6 +8,11 @@
 
 namespace {
 
+// The search signature: the node total of `bench` at depth 13 on one thread.
+// Any change to the search or the evaluation that moves it must update this
+// value, and the commit that does so must end with "Bench: N" (N the new total).
+constexpr uint64_t BENCH_SIGNATURE = 2644926;
+
 // The node total of a bench report, checking the report's three lines.
 uint64_t benchNodes(const std::string& report) {
   std::istringstream in(report);
@@ -37,6 +42,15 @@ TEST(Bench, CommandLineTotalsAreIdenticalAcrossRunsAndPrograms) {
       if (first == 0) first = nodes;
       EXPECT_EQ(nodes, first) << program;
     }
+}
+
+TEST(Bench, DepthThirteenTotalIsTheRecordedSignature) {
+  for (const std::string& program : enginePrograms()) {
+    // Seconds in Release, much longer under the sanitizers.
+    const EngineRun r = runEngine(program, "setoption name Threads value 1\nbench 13\n", {}, 900000);
+    EXPECT_EQ(r.status, 0) << program;
+    EXPECT_EQ(benchNodes(r.err), BENCH_SIGNATURE) << program << ": a changed total updates BENCH_SIGNATURE";
+  }
 }
 
 TEST(Bench, ConsoleCommandMatchesTheCommandLine) {

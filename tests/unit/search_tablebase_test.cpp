@@ -1,5 +1,8 @@
 // The search with tablebases: the root keeps only the moves that preserve the
 // tablebase result, and the printed score follows the root's tablebase value.
+// Below a root the tables do not cover, the search's own probe scores the
+// covered endings it reaches, but only where no castling right is left and the
+// half-move counter is 0.
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
@@ -29,6 +32,23 @@ class SearchWithTablebases : public ::testing::Test {
     EXPECT_NE(success, 0);
     return -wdl;
   }
+
+  // Checks that the root ranking leaves the root alone, so that any tablebase
+  // score comes from the probe inside the search; the score text searched to depth.
+  static std::string scoreBelowUncoveredRoot(const std::string& fen, int depth) {
+    const Board board = parseFen(fen);
+    MoveList moves = legalMoves(board, board.sideToMove);
+    const int moveCount = moves.count;
+    int probeLimit = maxTablebasePieces;
+    int32_t rootValue = 0;
+    bool rootHit = false;
+    uint64_t hits = 0;
+    rankRootMoves(board, moves, nullptr, 0, probeLimit, rootValue, rootHit, hits);
+    EXPECT_FALSE(rootHit) << fen;
+    EXPECT_EQ(moves.count, moveCount) << fen;
+    EXPECT_EQ(probeLimit, maxTablebasePieces) << fen;
+    return lastResult(searchLines("position fen " + fen, depth));
+  }
 };
 
 TEST_F(SearchWithTablebases, WonRootPlaysAWinningMoveAndReportsTheWin) {
@@ -57,6 +77,38 @@ TEST_F(SearchWithTablebases, LostRootStillPlaysALegalMove) {
   const Board board = parseFen(fen);
   const MoveList legal = legalMoves(board, WHITE);
   EXPECT_NE(std::find(legal.begin(), legal.end(), parseMove(board, bestmoveOf(output)).move), legal.end());
+}
+
+// Five-piece roots (no table) with a capture into a covered four-piece ending.
+// A probed node at ply p scores TB_WIN_SCORE - p for the side that wins there:
+// 16126 units at ply 1, printed as cp 12598 with no root value behind it.
+TEST_F(SearchWithTablebases, ProbeBelowTheRootScoresCapturesIntoCoveredEndings) {
+  const struct {
+    const char* fen;
+    const char* score;
+    const char* why;
+  } cases[] = {
+      {"8/8/4k3/8/1r1Q4/8/8/2K1N3 w - - 0 1", " score cp 12598 ", "Qxb4 leaves Black lost at ply 1"},
+      {"8/8/8/7q/8/1n6/P1k5/K7 w - - 0 1", " score cp -12598 ", "axb3, the only move, leaves Black winning at ply 1"},
+      {"k2r4/8/8/8/3Q4/8/8/4K2R w - - 0 1", " score cp 12598 ", "Qxd8+ without castling rights"},
+      {"4k2r/8/8/8/8/8/8/1N2K2R w Kk - 0 1", " score cp 12598 ", "Rxh8+ ends both castling rights"},
+  };
+  for (const auto& c : cases) {
+    const std::string result = scoreBelowUncoveredRoot(c.fen, 6);
+    EXPECT_NE(result.find(c.score), std::string::npos) << c.why << "\n" << result;
+  }
+}
+
+TEST_F(SearchWithTablebases, NoProbeWhileACastlingRightIsLeftOrTheCounterIsNotZero) {
+  // Qxd8+ keeps White's castling right, so its ending is not probed; every move
+  // of the king or the rook that ends the right then leaves a counter above 0,
+  // so no later node of the ending is probed either. Without either condition
+  // the search would print a tablebase score (cp 12598 or cp 12596).
+  const std::string result = scoreBelowUncoveredRoot("k2r4/8/8/8/3Q4/8/8/4K2R w K - 0 1", 5);
+  EXPECT_NE(result.find(" tbhits 0 "), std::string::npos) << result;
+  const size_t cp = result.find(" score cp ");
+  ASSERT_NE(cp, std::string::npos) << result;
+  EXPECT_LT(std::stoi(result.substr(cp + 10)), 12000) << "an evaluation, not a tablebase score\n" << result;
 }
 
 }  // namespace
