@@ -5,8 +5,26 @@
 
 namespace {
 
+// A rook or queen against a bare king, or two pieces that can mate, win:
+// the lone king is driven to the edge.
 constexpr int MATING_SCORE = 9600;
-constexpr int PAWN_ENDING_SCORE = 4800;
+// A pawn and one more unit against a bare king, more as the pawn advances.
+constexpr int PAWN_ENDING_SCORE = 4800, PAWN_ENDING_RANK = 8;
+// Bishop and knight mate only in a corner of the bishop's colour.
+constexpr int BISHOP_CORNER_DISTANCE = 20;
+// King and pawn against king: a small edge, growing with the pawn's rank.
+constexpr int KING_PAWN_SCORE = 192, KING_PAWN_RANK = 5;
+// Opposite-coloured bishops draw often, more so without other pieces; a
+// small material lead with at most one pawn seldom wins. Factors over 32.
+constexpr int OPPOSITE_BISHOPS_WITH_PIECES = 29, OPPOSITE_BISHOPS_ALONE = 13;
+constexpr int SMALL_LEAD_WITH_PAWN = 23;
+constexpr int SMALL_LEAD_MINOR = 1, SMALL_LEAD_AGAINST_MINOR = 4, SMALL_LEAD_AGAINST_MORE = 8;
+// Opposite bishops scale once the end game outweighs this (of 1000); a lead
+// up to a knight's worth counts as small; a side up to a minor and a pawn has
+// only a minor piece.
+constexpr int OPPOSITE_BISHOPS_PHASE = 750;
+constexpr int SMALL_LEAD = 404;
+constexpr int MINOR_AND_PAWN = 497, ONE_MINOR = 448;
 
 inline int chebyshev(int a, int b) {
   const int dr = (a >> 3) - (b >> 3), df = (a & 7) - (b & 7);
@@ -42,7 +60,7 @@ int pawnAndUnit(const EvalWorkspace& ws) {
     const int loneDistance = chebyshev(loneKing, promotion) - (ws.sideToMove == E);
     if (loneDistance < minimum(minimum(7 - r, 5) + 1, ownDistance)) return 0;
   }
-  const int score = PAWN_ENDING_SCORE + 8 * r * r;
+  const int score = PAWN_ENDING_SCORE + PAWN_ENDING_RANK * r * r;
   return C == WHITE ? score + edgeDistance(ownKing) - 2 * edgeDistance(loneKing)
                     : -score + 2 * edgeDistance(loneKing) - edgeDistance(ownKing);
 }
@@ -56,11 +74,19 @@ int twoPieces(const EvalWorkspace& ws) {
                                                      : 2 * edgeDistance(loneKing) - edgeDistance(ownKing));
   if (ws.pieceCount[C][BISHOP] == 2) return base;
   if (ws.pieceCount[C][BISHOP] == 1 && ws.pieceCount[C][KNIGHT] == 1)
-    return base - sign * 20 * cornerDistance(ws.pieces[C][BISHOP], loneKing);
+    return base - sign * BISHOP_CORNER_DISTANCE * cornerDistance(ws.pieces[C][BISHOP], loneKing);
   return NO_SPECIAL_SCORE;
 }
 
 inline bool isMinor(const int32_t* count) { return count[KNIGHT] + count[BISHOP] == 1; }
+
+// The factor for a side whose lead is small and which has at most one pawn:
+// with the pawn, unless the bishops already halve it; without, by what each side has.
+int smallLeadFactor(const EvalWorkspace& ws, int strong, int f) {
+  if (ws.pieceCount[strong][PAWN] == 1) return f == OPPOSITE_BISHOPS_ALONE ? OPPOSITE_BISHOPS_ALONE : SMALL_LEAD_WITH_PAWN;
+  if (ws.materialMg[strong] <= MINOR_AND_PAWN) return SMALL_LEAD_MINOR;
+  return ws.materialMg[strong ^ 1] > ONE_MINOR ? SMALL_LEAD_AGAINST_MORE : SMALL_LEAD_AGAINST_MINOR;
+}
 
 }  // namespace
 
@@ -79,11 +105,11 @@ int probeSpecialEndgame(const EvalWorkspace& ws) {
   if (u == 1) {
     if (white[PAWN]) {
       const int r = rankOf(lowestSquare(ws.pieces[WHITE][PAWN]));
-      return 192 + 5 * (r - 1) * (r - 2);
+      return KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2);
     }
     if (black[PAWN]) {
       const int r = 7 - rankOf(lowestSquare(ws.pieces[BLACK][PAWN]));
-      return -(192 + 5 * (r - 1) * (r - 2));
+      return -(KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2));
     }
     return NO_SPECIAL_SCORE;
   }
@@ -105,25 +131,18 @@ int scaleFactor(const EvalWorkspace& ws, int result) {
   const int32_t* white = ws.pieceCount[WHITE];
   const int32_t* black = ws.pieceCount[BLACK];
   int f = 32;
-  if (ws.endgameWeight > 750 && white[BISHOP] == 1 && black[BISHOP] == 1) {
+  if (ws.endgameWeight > OPPOSITE_BISHOPS_PHASE && white[BISHOP] == 1 && black[BISHOP] == 1) {
     const Bitboard bishops = ws.pieces[WHITE][BISHOP] | ws.pieces[BLACK][BISHOP];
     if ((bishops & LIGHT_SQUARES) && (bishops & DARK_SQUARES)) {
       const bool otherPieces = white[KNIGHT] + white[ROOK] + white[QUEEN] + black[KNIGHT] + black[ROOK] + black[QUEEN];
-      f = otherPieces ? 29 : 13;
+      f = otherPieces ? OPPOSITE_BISHOPS_WITH_PIECES : OPPOSITE_BISHOPS_ALONE;
     }
   }
   const int difference = ws.materialMg[WHITE] - ws.materialMg[BLACK];
   // The stronger side is only slightly ahead and has at most one pawn.
-  if (difference >= 1 && difference <= 404 && white[PAWN] <= 1 && result > 0) {
-    if (white[PAWN] == 1)
-      f = f == 13 ? 13 : 23;
-    else
-      f = ws.materialMg[WHITE] <= 497 ? 1 : ws.materialMg[BLACK] > 448 ? 8 : 4;
-  } else if (-difference >= 1 && -difference <= 404 && black[PAWN] <= 1 && result < 0) {
-    if (black[PAWN] == 1)
-      f = f == 13 ? 13 : 23;
-    else
-      f = ws.materialMg[BLACK] <= 497 ? 1 : ws.materialMg[WHITE] > 448 ? 8 : 4;
-  }
+  if (difference >= 1 && difference <= SMALL_LEAD && white[PAWN] <= 1 && result > 0)
+    f = smallLeadFactor(ws, WHITE, f);
+  else if (-difference >= 1 && -difference <= SMALL_LEAD && black[PAWN] <= 1 && result < 0)
+    f = smallLeadFactor(ws, BLACK, f);
   return f;
 }

@@ -17,6 +17,26 @@ int32_t scaleKingSafety = 100;
 
 namespace {
 
+// Two bishops cover both square colours; together they are worth more.
+constexpr int BISHOP_PAIR_BONUS = 58;
+// The side to move is, on average, a little better off.
+constexpr int TEMPO = 22;
+// Knights thrive in closed positions: per knight, weight x rams squared / 4.
+constexpr int KNIGHT_RAMS_MG = 2, KNIGHT_RAMS_EG = 7;
+// Space: safe squares behind the own pawns and in front of the enemy's,
+// weighted by file group and scaled by the square of the pieces that can use them.
+constexpr int SPACE_BEHIND_CENTRE = 39, SPACE_BEHIND_FLANK = 16;
+constexpr int SPACE_AHEAD_CENTRE = 14, SPACE_AHEAD_FLANK = 1;
+constexpr int SPACE_MG_DIVISOR = 512, SPACE_EG_DIVISOR = 1024;
+// End game: a king nearer the pawns is worth this much per square of the
+// average distance; the score is pulled toward a draw when few pawns on few
+// files, kings facing each other across ranks, make the ending hard to win.
+constexpr int PAWN_KING_DISTANCE = 16;
+constexpr int PULL_PER_PAWN_FILE = 5, PULL_PER_PAWN = 6, PULL_KING_OFFSET = 2, PULL_BASE = 42;
+// The blend runs over an end-game weight of 0..1000; a scale factor of 32 is neutral.
+constexpr int FULL_ENDGAME = 1000;
+constexpr int NEUTRAL_SCALE = 32;
+
 // Adds nothing: the list alone.
 struct NoMaps {
   void add(int, Bitboard) {}
@@ -107,11 +127,13 @@ void space(const EvalWorkspace& ws, int& mg, int& eg) {
   ahead |= C == WHITE ? ahead >> 16 : ahead << 16;
   behind &= ~excluded;
   ahead &= ~excluded & (~ws.pieceAttacks[E] | ws.pieceAttacks[C]) & ~behind;
-  const int count = 39 * popCount(behind & CENTRE_FILES) + 16 * popCount(behind & FLANK_FILES) +
-                    14 * popCount(ahead & CENTRE_FILES) + popCount(ahead & FLANK_FILES);
+  const int count = SPACE_BEHIND_CENTRE * popCount(behind & CENTRE_FILES) +
+                    SPACE_BEHIND_FLANK * popCount(behind & FLANK_FILES) +
+                    SPACE_AHEAD_CENTRE * popCount(ahead & CENTRE_FILES) +
+                    SPACE_AHEAD_FLANK * popCount(ahead & FLANK_FILES);
   const int sign = C == WHITE ? 1 : -1;
-  mg += sign * (count * w * w / 512);
-  eg += sign * (count * w * w / 1024);
+  mg += sign * (count * w * w / SPACE_MG_DIVISOR);
+  eg += sign * (count * w * w / SPACE_EG_DIVISOR);
 }
 
 // The pawn-king distance and the pull of the end-game score toward 0.
@@ -125,21 +147,21 @@ int endgameExtras(const EvalWorkspace& ws, int eg) {
       const int p = popLowest(b);
       sum += manhattanDistance[p][bk] - manhattanDistance[p][wk];
     }
-    eg += 16 * (sum / pawnCount);
+    eg += PAWN_KING_DISTANCE * (sum / pawnCount);
   }
   const int fileDistance = fileOf(wk) - fileOf(bk), rankDistance = rankOf(wk) - rankOf(bk);
-  const int adjustment = 5 * popCount(Bitboard(fileSet(whitePawns) ^ fileSet(blackPawns))) + 6 * pawnCount +
-                         2 * ((fileDistance < 0 ? -fileDistance : fileDistance) -
-                              (rankDistance < 0 ? -rankDistance : rankDistance)) -
-                         42;
+  const int adjustment = PULL_PER_PAWN_FILE * popCount(Bitboard(fileSet(whitePawns) ^ fileSet(blackPawns))) +
+                         PULL_PER_PAWN * pawnCount +
+                         PULL_KING_OFFSET * ((fileDistance < 0 ? -fileDistance : fileDistance) -
+                                             (rankDistance < 0 ? -rankDistance : rankDistance)) -
+                         PULL_BASE;
   if (eg > 0) return eg + adjustment > 0 ? eg + adjustment : 0;
   if (eg < 0) return eg - adjustment < 0 ? eg - adjustment : 0;
   return 0;
 }
 
-template <bool TRACE>
-int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool* settled) {
-  // 1. Copy.
+// The board's sets and counts, copied into the workspace.
+void copyBoard(EvalWorkspace& ws, const Board& board) {
   for (int c = 0; c < 2; ++c) {
     for (int t = PAWN; t <= KING; ++t) {
       ws.pieces[c][t] = board.pieces[c][t];
@@ -151,9 +173,10 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
   ws.all = ws.occupancy[WHITE] | ws.occupancy[BLACK];
   ws.sideToMove = board.sideToMove;
   ws.castlingRights = board.castlingRights;
+}
 
-  // 2. Material and phase.
-  int materialEg[2];
+// Each side's material in both phases, and the material that sets the phase.
+int countMaterial(EvalWorkspace& ws, int materialEg[2]) {
   int phaseMaterial = 0;
   for (int c = 0; c < 2; ++c) {
     int mg = 0, eg = 0;
@@ -166,10 +189,88 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
     ws.materialMg[c] = mg;
     materialEg[c] = eg;
   }
+  return phaseMaterial;
+}
 
-  // 3. End-game weight, and the special endgames when little is left.
+// The pawn sets the later terms read.
+void buildPawnSets(EvalWorkspace& ws) {
+  const Bitboard whitePawns = ws.pieces[WHITE][PAWN], blackPawns = ws.pieces[BLACK][PAWN];
+  ws.rammedPawns[WHITE] = whitePawns & (blackPawns >> 8);
+  ws.rammedPawns[BLACK] = blackPawns & (whitePawns << 8);
+  ws.pawnlessFiles = ~fileFill(whitePawns | blackPawns);
+}
+
+void addBishopPairs(EvalWorkspace& ws, int materialEg[2]) {
+  for (int c = 0; c < 2; ++c)
+    if ((ws.pieces[c][BISHOP] & LIGHT_SQUARES) && (ws.pieces[c][BISHOP] & DARK_SQUARES)) {
+      ws.materialMg[c] += BISHOP_PAIR_BONUS;
+      materialEg[c] += BISHOP_PAIR_BONUS;
+    }
+}
+
+// The imbalance of each piece type against each lesser one, after scaleMaterial.
+void imbalance(const EvalWorkspace& ws, int& imbalanceMg, int& imbalanceEg) {
+  int mg = 0, eg = 0;
+  const int32_t* white = ws.pieceCount[WHITE];
+  const int32_t* black = ws.pieceCount[BLACK];
+  // Unrolled, the zero weights drop out.
+#pragma GCC unroll 5
+  for (int m = KNIGHT; m <= QUEEN; ++m)
+#pragma GCC unroll 5
+    for (int u = PAWN; u < m; ++u) {
+      const int v = white[m] * black[u] - black[m] * white[u];
+      mg += imbalanceWeights[MG][m][u] * v;
+      eg += imbalanceWeights[EG][m][u] * v;
+    }
+  imbalanceMg = scaleMaterial * mg / 100;
+  imbalanceEg = scaleMaterial * eg / 100;
+}
+
+void knightsAndRams(const EvalWorkspace& ws, int& mg, int& eg) {
+  const int rams = popCount(ws.rammedPawns[WHITE]);
+  const int r2 = rams * rams;
+  const int nw = ws.pieceCount[WHITE][KNIGHT], nb = ws.pieceCount[BLACK][KNIGHT];
+  mg += KNIGHT_RAMS_MG * nw * r2 / 4 - KNIGHT_RAMS_MG * nb * r2 / 4;
+  eg += KNIGHT_RAMS_EG * nw * r2 / 4 - KNIGHT_RAMS_EG * nb * r2 / 4;
+}
+
+void pawnSquareValues(EvalWorkspace& ws) {
+  for (int c = 0; c < 2; ++c) {
+    PackedScore acc = PACKED_ORIGIN;
+    for (Bitboard b = ws.pieces[c][PAWN]; b;) acc += psqt[c][PAWN][popLowest(b)];
+    ws.psqtScore[c] = acc;
+  }
+}
+
+void kingZonesAndSquares(EvalWorkspace& ws) {
+  for (int c = 0; c < 2; ++c) {
+    ws.kingZone[c] = kingAttacks[ws.kingSquare[c]];
+    ws.psqtScore[c] += psqt[c][KING][ws.kingSquare[c]];
+  }
+}
+
+// The squares each side's pawns may ever attack as they advance.
+void pawnAttackSpans(EvalWorkspace& ws) {
+  const Bitboard whiteFront = fillUp(ws.pieces[WHITE][PAWN] << 8), blackFront = fillDown(ws.pieces[BLACK][PAWN] >> 8);
+  ws.pawnAttackSpan[WHITE] = ((whiteFront >> 1) & NOT_FILE_H) | ((whiteFront << 1) & NOT_FILE_A);
+  ws.pawnAttackSpan[BLACK] = ((blackFront >> 1) & NOT_FILE_H) | ((blackFront << 1) & NOT_FILE_A);
+}
+
+// White's minus Black's packed terms, added to the two phase scores.
+void addDifference(const PackedScore score[2], int& mg, int& eg) {
+  mg += mgDifference(score[WHITE], score[BLACK]);
+  eg += egDifference(score[WHITE], score[BLACK]);
+}
+
+template <bool TRACE>
+int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool* settled) {
+  copyBoard(ws, board);
+  int materialEg[2];
+  const int phaseMaterial = countMaterial(ws, materialEg);
+
+  // With little left, a special endgame may settle the score.
   ws.endgameWeight = endgameWeightFromPhase(phaseMaterial);
-  if (ws.endgameWeight == 1000) {
+  if (ws.endgameWeight == FULL_ENDGAME) {
     const int special = probeSpecialEndgame(ws);
     if (special != NO_SPECIAL_SCORE) {
       if constexpr (TRACE) *settled = true;
@@ -178,126 +279,54 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
   }
   if constexpr (TRACE) *settled = false;
 
-  // 4, 5. Attack lists and maps.
   buildAttacks<WHITE>(ws, board);
   buildAttacks<BLACK>(ws, board);
+  buildPawnSets(ws);
+  addBishopPairs(ws, materialEg);
 
-  // 6. Pawn sets.
-  const Bitboard whitePawns = ws.pieces[WHITE][PAWN], blackPawns = ws.pieces[BLACK][PAWN];
-  ws.rammedPawns[WHITE] = whitePawns & (blackPawns >> 8);
-  ws.rammedPawns[BLACK] = blackPawns & (whitePawns << 8);
-  ws.pawnlessFiles = ~fileFill(whitePawns | blackPawns);
-
-  // 7. Bishop pair.
-  for (int c = 0; c < 2; ++c)
-    if ((ws.pieces[c][BISHOP] & LIGHT_SQUARES) && (ws.pieces[c][BISHOP] & DARK_SQUARES)) {
-      ws.materialMg[c] += 58;
-      materialEg[c] += 58;
-    }
-
-  // 8. Material with tempo.
-  const int tempo = ws.sideToMove == WHITE ? 22 : -22;
+  // Material with tempo, then the imbalance, both after scaleMaterial.
+  const int tempo = ws.sideToMove == WHITE ? TEMPO : -TEMPO;
   int mg = scaleMaterial * (ws.materialMg[WHITE] - ws.materialMg[BLACK] + tempo) / 100;
   int eg = scaleMaterial * (materialEg[WHITE] - materialEg[BLACK]) / 100;
+  int imbalanceMg, imbalanceEg;
+  imbalance(ws, imbalanceMg, imbalanceEg);
   if constexpr (TRACE) {
     trace->materialMg = mg;
     trace->materialEg = eg;
+    trace->imbalanceMg = imbalanceMg;
+    trace->imbalanceEg = imbalanceEg;
   }
+  mg += imbalanceMg;
+  eg += imbalanceEg;
 
-  // 9. Imbalance.
-  {
-    int imbMg = 0, imbEg = 0;
-    const int32_t* white = ws.pieceCount[WHITE];
-    const int32_t* black = ws.pieceCount[BLACK];
-    // Unrolled, the zero weights drop out.
-#pragma GCC unroll 5
-    for (int m = KNIGHT; m <= QUEEN; ++m)
-#pragma GCC unroll 5
-      for (int u = PAWN; u < m; ++u) {
-        const int v = white[m] * black[u] - black[m] * white[u];
-        imbMg += imbalanceWeights[MG][m][u] * v;
-        imbEg += imbalanceWeights[EG][m][u] * v;
-      }
-    imbMg = scaleMaterial * imbMg / 100;
-    imbEg = scaleMaterial * imbEg / 100;
-    mg += imbMg;
-    eg += imbEg;
-    if constexpr (TRACE) {
-      trace->imbalanceMg = imbMg;
-      trace->imbalanceEg = imbEg;
-    }
-  }
-
-  // 10. Knights and rams.
-  {
-    const int rams = popCount(ws.rammedPawns[WHITE]);
-    const int r2 = rams * rams;
-    const int nw = ws.pieceCount[WHITE][KNIGHT], nb = ws.pieceCount[BLACK][KNIGHT];
-    mg += 2 * nw * r2 / 4 - 2 * nb * r2 / 4;
-    eg += 7 * nw * r2 / 4 - 7 * nb * r2 / 4;
-  }
-
-  // 11. Pawn piece-square values.
-  for (int c = 0; c < 2; ++c) {
-    PackedScore acc = PACKED_ORIGIN;
-    for (Bitboard b = ws.pieces[c][PAWN]; b;) acc += psqt[c][PAWN][popLowest(b)];
-    ws.psqtScore[c] = acc;
-  }
-
-  // 12. Space.
+  knightsAndRams(ws, mg, eg);
+  pawnSquareValues(ws);
   space<WHITE>(ws, mg, eg);
   space<BLACK>(ws, mg, eg);
+  kingZonesAndSquares(ws);
 
-  // 13. King zones and king squares.
-  for (int c = 0; c < 2; ++c) {
-    ws.kingZone[c] = kingAttacks[ws.kingSquare[c]];
-    ws.psqtScore[c] += psqt[c][KING][ws.kingSquare[c]];
+  // King safety, after scaleKingSafety; the end game has none.
+  int safety[2] = {0, 0};
+  if (ws.endgameWeight < FULL_ENDGAME) {
+    safety[WHITE] = kingSafety(ws, WHITE) * scaleKingSafety / 100;
+    safety[BLACK] = kingSafety(ws, BLACK) * scaleKingSafety / 100;
+    mg += safety[WHITE] - safety[BLACK];
   }
 
-  // 14. King safety.
-  {
-    int white = 0, black = 0;
-    if (ws.endgameWeight < 1000) {
-      white = kingSafety(ws, WHITE) * scaleKingSafety / 100;
-      black = kingSafety(ws, BLACK) * scaleKingSafety / 100;
-      mg += white - black;
-    }
-    if constexpr (TRACE) {
-      trace->kingSafety[WHITE] = white;
-      trace->kingSafety[BLACK] = black;
-    }
-  }
-
-  // 15. Pawn attack spans.
-  {
-    const Bitboard whiteFront = fillUp(whitePawns << 8), blackFront = fillDown(blackPawns >> 8);
-    ws.pawnAttackSpan[WHITE] = ((whiteFront >> 1) & NOT_FILE_H) | ((whiteFront << 1) & NOT_FILE_A);
-    ws.pawnAttackSpan[BLACK] = ((blackFront >> 1) & NOT_FILE_H) | ((blackFront << 1) & NOT_FILE_A);
-  }
-
-  // 16, 17. Pieces, piece-square values and mobility.
+  pawnAttackSpans(ws);
   evaluatePieces(ws);
-  mg += mgDifference(ws.piecesScore[WHITE], ws.piecesScore[BLACK]) +
-        mgDifference(ws.psqtScore[WHITE], ws.psqtScore[BLACK]) +
-        mgDifference(ws.mobilityScore[WHITE], ws.mobilityScore[BLACK]);
-  eg += egDifference(ws.piecesScore[WHITE], ws.piecesScore[BLACK]) +
-        egDifference(ws.psqtScore[WHITE], ws.psqtScore[BLACK]) +
-        egDifference(ws.mobilityScore[WHITE], ws.mobilityScore[BLACK]);
-
-  // 18. Threats.
+  addDifference(ws.piecesScore, mg, eg);
+  addDifference(ws.psqtScore, mg, eg);
+  addDifference(ws.mobilityScore, mg, eg);
   evaluateThreats(ws);
-  mg += mgDifference(ws.threatsScore[WHITE], ws.threatsScore[BLACK]);
-  eg += egDifference(ws.threatsScore[WHITE], ws.threatsScore[BLACK]);
-
-  // 19. Pawns.
+  addDifference(ws.threatsScore, mg, eg);
   evaluatePawns(ws);
-  mg += mgDifference(ws.pawnsScore[WHITE], ws.pawnsScore[BLACK]);
-  eg += egDifference(ws.pawnsScore[WHITE], ws.pawnsScore[BLACK]);
-
-  // 20. End-game extras.
+  addDifference(ws.pawnsScore, mg, eg);
   if (ws.endgameWeight > 0) eg = endgameExtras(ws, eg);
 
   if constexpr (TRACE) {
+    trace->kingSafety[WHITE] = safety[WHITE];
+    trace->kingSafety[BLACK] = safety[BLACK];
     trace->totalMg = mg;
     trace->totalEg = eg;
     for (int c = 0; c < 2; ++c) {
@@ -309,10 +338,10 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
     }
   }
 
-  // 21, 22. Blend and scale.
-  int result = ((1000 - ws.endgameWeight) * mg + ws.endgameWeight * eg) / 1000;
+  // Blend the two phases, then scale drawish endings down.
+  int result = ((FULL_ENDGAME - ws.endgameWeight) * mg + ws.endgameWeight * eg) / FULL_ENDGAME;
   const int factor = scaleFactor(ws, result);
-  if (factor != 32) result = result * factor / 32;
+  if (factor != NEUTRAL_SCALE) result = result * factor / NEUTRAL_SCALE;
   if constexpr (TRACE) trace->final = result;
   return result;
 }

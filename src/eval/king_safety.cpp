@@ -12,6 +12,24 @@ constexpr Bitboard KINGSIDE_CHAIN = 0x04041C1C1C1C0404ULL;
 constexpr Bitboard FILES_C_TO_E = FILE_C | FILE_D | FILE_E;
 constexpr Bitboard FILES_D_TO_F = FILE_D | FILE_E | FILE_F;
 
+// King danger, in points before dangerPoints turns them into a score.
+// Every attack starts a little below zero: one piece near the king is no attack.
+constexpr int DANGER_START = -18;
+// Each attacked zone square that the king's side defends at most once, or only by the queen.
+constexpr int WEAK_ZONE_SQUARE = 24;
+// Safe checks: a square outside the zone from which an enemy piece could check.
+constexpr int SAFE_KNIGHT_CHECK = 56, SAFE_BISHOP_CHECK = 25, SAFE_ROOK_CHECK = 65, SAFE_QUEEN_CHECK = 53;
+// Pressure on the king's wing, offset by the shelter; both divided by the divisor.
+constexpr int WING_PRESSURE = 72, WING_SHELTER_RELIEF = 10, WING_DIVISOR = 32;
+// A minor piece that does not guard the king's nearer ranks, or its wing.
+constexpr int IDLE_MINOR_DEFENDER = 15;
+// An enemy pawn chain aimed at the king, and a bishop behind it.
+constexpr int CHAIN_STEP = 8, CHAIN_BISHOP = 8;
+// Without a queen the attack loses much of its bite.
+constexpr int NO_ENEMY_QUEEN = -44;
+// An enemy pawn right in front of a king in the corner file locks it in but also shields it.
+constexpr int CORNER_PAWN_SHIELD = 140;
+
 // The ranks nearest each side: four and five of them.
 constexpr Bitboard NEAR_RANKS_4[2] = {0x00000000FFFFFFFFULL, 0xFFFFFFFF00000000ULL};
 constexpr Bitboard NEAR_RANKS_5[2] = {0x000000FFFFFFFFFFULL, 0xFFFFFFFFFF000000ULL};
@@ -52,9 +70,8 @@ int shelter(const EvalWorkspace& ws) {
     const int blockSquare = C == WHITE ? q - 8 : q + 8;
     const int kind = !own ? 0 : (ownPawns & squareBit(blockSquare)) ? 1 : 2;
     score -= stormWeights[kind][d][r];
-    // An enemy pawn right in front of a king in the corner file locks it in
-    // but also shields it.
-    if (d == 0 && (kf == 0 || kf == 7) && (r == 1 || r == 2) && r == relativeRank(C, k) + 1) score += 140;
+    if (d == 0 && (kf == 0 || kf == 7) && (r == 1 || r == 2) && r == relativeRank(C, k) + 1)
+      score += CORNER_PAWN_SHIELD;
   }
   return score;
 }
@@ -66,7 +83,7 @@ inline int chainCount(Bitboard pawns, Bitboard target, int shift) {
   return popCount(pawns & (shift > 0 ? heads >> shift : heads << -shift));
 }
 
-inline int triangle(int n) { return n > 0 ? 8 * (n * (n + 1) / 2 - 1) : 0; }
+inline int triangle(int n) { return n > 0 ? CHAIN_STEP * (n * (n + 1) / 2 - 1) : 0; }
 
 template <int C>
 int danger(const EvalWorkspace& ws, int shelterValue) {
@@ -88,7 +105,7 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
   // 3-5. Attackers of the zone and their weights.
   int attackers = popCount(zoneX & ws.attacksByType[E][PAWN]);
   int weights = 0;
-  int t = -18;
+  int t = DANGER_START;
   const PieceAttackList& list = ws.attackList[E];
   for (int i = 0; i < list.count; ++i) {
     const Bitboard a = list.entries[i].attacks;
@@ -96,7 +113,7 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
     const int type = list.entries[i].type;
     ++attackers;
     weights += attackerWeight[type];
-    t += zoneAttackWeight[type] * popCount(a & zone) + 24 * popCount(a & zone & weak);
+    t += zoneAttackWeight[type] * popCount(a & zone) + WEAK_ZONE_SQUARE * popCount(a & zone & weak);
   }
   int total = attackers * weights + t;
 
@@ -106,32 +123,32 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
   const Bitboard* enemyAttacks = ws.attacksByType[E];
   const Bitboard bishopTargets = enemyAttacks[BISHOP] & safe, rookTargets = enemyAttacks[ROOK] & safe;
   Bitboard queenTargets = enemyAttacks[QUEEN] & ~ws.attacksByType[C][QUEEN] & safe;
-  if (knightAttacks[k] & enemyAttacks[KNIGHT] & safe) total += 56;
+  if (knightAttacks[k] & enemyAttacks[KNIGHT] & safe) total += SAFE_KNIGHT_CHECK;
   if ((bishopTargets | queenTargets) & diagonalLines(k)) {
     const Bitboard diagonal = bishopAttacks(k, ws.all);
-    if (diagonal & bishopTargets) total += 25;
+    if (diagonal & bishopTargets) total += SAFE_BISHOP_CHECK;
     if (diagonal & queenTargets) {
-      total += 53;
+      total += SAFE_QUEEN_CHECK;
       queenTargets = 0;
     }
   }
   if ((rookTargets | queenTargets) & ((RANK_1 << (k & 56)) | (FILE_A << kf))) {
     const Bitboard straight = rookAttacks(k, ws.all);
-    if (straight & rookTargets) total += 65;
-    if (straight & queenTargets) total += 53;
+    if (straight & rookTargets) total += SAFE_ROOK_CHECK;
+    if (straight & queenTargets) total += SAFE_QUEEN_CHECK;
   }
 
   // 7. Pressure on the king's wing.
   const Bitboard wing5 = wideWingMask[kf] & NEAR_RANKS_5[C];
   const int wingCount = popCount(wing5 & ws.pieceAttacks[E]) +
                         popCount(wing5 & ws.doubleAttacks[E] & ~ws.attacksByType[C][PAWN]);
-  total += (72 * wingCount - 10 * shelterValue) / 32;
+  total += (WING_PRESSURE * wingCount - WING_SHELTER_RELIEF * shelterValue) / WING_DIVISOR;
 
   // 8. Minor pieces that do not help defending.
   const Bitboard near4 = narrowWingMask[kf] & NEAR_RANKS_4[C];
   const Bitboard ownKnightAttacks = ws.attacksByType[C][KNIGHT], ownBishopAttacks = ws.attacksByType[C][BISHOP];
-  total += 15 * ws.pieceCount[C][KNIGHT] * (!(ownKnightAttacks & near4) + !(ownKnightAttacks & wing5));
-  total += 15 * ws.pieceCount[C][BISHOP] * (!(ownBishopAttacks & near4) + !(ownBishopAttacks & wing5));
+  total += IDLE_MINOR_DEFENDER * ws.pieceCount[C][KNIGHT] * (!(ownKnightAttacks & near4) + !(ownKnightAttacks & wing5));
+  total += IDLE_MINOR_DEFENDER * ws.pieceCount[C][BISHOP] * (!(ownBishopAttacks & near4) + !(ownBishopAttacks & wing5));
 
   // 9. Pawn chains pointing at the king.
   if (kf <= 2 || kf >= 5) {
@@ -145,12 +162,12 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
       n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, -7) : chainCount(enemyPawns, KINGSIDE_CHAIN, -9);
       m = queenside ? chainCount(ownPawns, FILES_C_TO_E, 7) : chainCount(ownPawns, FILES_D_TO_F, 9);
     }
-    if (n > 0) total += triangle(n) + 8 * ((ws.attacksByType[E][BISHOP] & near4) != 0);
+    if (n > 0) total += triangle(n) + CHAIN_BISHOP * ((ws.attacksByType[E][BISHOP] & near4) != 0);
     total += triangle(m);
   }
 
-  // 10. Without a queen the attack loses much of its bite.
-  if (!ws.pieces[E][QUEEN]) total -= 44;
+  // 10. Without a queen.
+  if (!ws.pieces[E][QUEEN]) total += NO_ENEMY_QUEEN;
 
   return dangerPoints(total, wingCount);
 }
