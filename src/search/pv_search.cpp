@@ -219,183 +219,212 @@ int quietReduction(const Node& n, Move m, int reduction0, int piece, int to) {
   return std::clamp(reduction, 0, n.depth - 2);
 }
 
-// The move loop: every move in the picker's order, pruned, extended or
-// reduced, then searched with a null window and re-searched as needed.
-int searchMoves(Node& n) {
-  Board& board = n.board;
-  SearchThreadData& td = n.td;
-  const int side = n.side, depth = n.depth;
-  Move ttMove = n.ttMove;
+// The move loop's state, across its moves.
+struct MoveLoop {
   MoveSelector picker;
-  initPicker(picker, board, side, depth, td, n.stackEntry, ttMove, n.inCheck);
-  advanceStage(picker);
-
-  const int alpha0 = n.alpha;
-  const int row = std::min(depth, REDUCTION_TABLE_SIZE - 1);
-  const bool singularAllowed = n.ttScore >= -DECISIVE_SCORE && n.ttScore <= DECISIVE_SCORE &&
-                               (n.ttType == EXACT || n.ttType == LOWER_BOUND);
-  const bool firstChildCut = !n.pvNode && !n.cutNode;
+  Move ttMove;  // cleared when the table move turns out not to be playable
+  int row;      // of the reduction table
+  bool singularAllowed, firstChildCut;
   int bestScore = NO_SCORE, movesSearched = 0;
   Move bestMove = MOVE_NONE;
-
   // The check tests share what depends on the node only, worked out at the first of them.
   CheckInfo checkInfo;
   bool checkInfoReady = false;
-  auto checks = [&](Move move) {
+
+  bool checks(const Board& board, Move move) {
     if (!checkInfoReady) {
       initCheckInfo(checkInfo, board);
       checkInfoReady = true;
     }
     return givesCheck(board, checkInfo, move);
-  };
+  }
+};
 
-  for (Move m = nextMove(picker); m != MOVE_NONE; m = nextMove(picker)) {
-    const bool quietMove = !isCapture(m) && !isPromotion(m);
-    // Only quiet moves need the check test before they are made; captures and
-    // promotions are never pruned as quiet moves and take it for the extension.
-    const bool quietCheck = quietMove && checks(m);
-    const bool prunable = quietMove && !quietCheck && m != ttMove && bestScore > -MATE_BOUND;
-    const int reduction0 = reductionTable[row][std::clamp(movesSearched, 1, REDUCTION_TABLE_SIZE - 1)];
-    // The depth the move would be searched at after its reduction.
-    int predicted = std::max(0, depth - reduction0);
-    if (!n.pvNode) predicted = std::max(0, predicted - (n.improving ? 0 : 1));
-    else predicted += 1;
+// What the loop works out about one move before it is made.
+struct MoveFacts {
+  bool quietMove, quietCheck, lateMove = false;
+  int reduction0, piece, to;
+  // A threshold this move's exchange is known to reach, and with it every
+  // lower one; an exchange test it already answers is not run again.
+  int passedThreshold;
+};
 
-    // Futility: a quiet move that cannot lift the evaluation to alpha.
-    // Once a quiet move falls to futility or to the late-move count, so does
-    // every later quiet move that gives no check: the moves searched, alpha
-    // and the best score can only grow, and a reduction never shrinks as the
-    // moves searched grow. The picker then passes over those moves itself,
-    // still counting them as picked. The check information is ready: this
-    // move's check test has just used it.
-    if (predicted <= FUTILITY_DEPTH && prunable && !n.inCheck &&
-        n.alpha - FUTILITY_BASE - FUTILITY_MARGIN * predicted >= n.eval) {
-      picker.passQuietsWithoutCheck = &checkInfo;
-      continue;
-    }
+// The pruning of one move before it is made: true when it is not searched.
+bool prunedMove(Node& n, MoveLoop& loop, Move m, MoveFacts& f) {
+  const Board& board = n.board;
+  const int depth = n.depth;
+  f.quietMove = !isCapture(m) && !isPromotion(m);
+  // Only quiet moves need the check test before they are made; captures and
+  // promotions are never pruned as quiet moves and take it for the extension.
+  f.quietCheck = f.quietMove && loop.checks(board, m);
+  const bool prunable = f.quietMove && !f.quietCheck && m != loop.ttMove && loop.bestScore > -MATE_BOUND;
+  f.reduction0 = reductionTable[loop.row][std::clamp(loop.movesSearched, 1, REDUCTION_TABLE_SIZE - 1)];
+  // The depth the move would be searched at after its reduction.
+  int predicted = std::max(0, depth - f.reduction0);
+  if (!n.pvNode) predicted = std::max(0, predicted - (n.improving ? 0 : 1));
+  else predicted += 1;
 
-    // Late-move pruning: beyond the late-move count quiet moves rarely matter.
-    bool lateMove = false;
-    if (depth <= LATE_MOVE_DEPTH && movesSearched > lateMoveCounts[n.improving][depth] + (n.pvNode ? depth : 0)) {
-      if (prunable) {
-        picker.passQuietsWithoutCheck = &checkInfo;
-        continue;
-      }
-      lateMove = true;
-    }
+  // Futility: a quiet move that cannot lift the evaluation to alpha.
+  // Once a quiet move falls to futility or to the late-move count, so does
+  // every later quiet move that gives no check: the moves searched, alpha
+  // and the best score can only grow, and a reduction never shrinks as the
+  // moves searched grow. The picker then passes over those moves itself,
+  // still counting them as picked. The check information is ready: this
+  // move's check test has just used it.
+  if (predicted <= FUTILITY_DEPTH && prunable && !n.inCheck &&
+      n.alpha - FUTILITY_BASE - FUTILITY_MARGIN * predicted >= n.eval) {
+    loop.picker.passQuietsWithoutCheck = &loop.checkInfo;
+    return true;
+  }
 
-    // A threshold this move's exchange is known to reach, and with it every
-    // lower one; an exchange test it already answers is not run again. The
-    // picker returns a capture in its capture stage only once it has passed 0.
-    int passedThreshold = picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
-    // The child's table entry starts loading now, while the tests below decide
-    // whether the move is searched at all. The table move may not stand on
-    // this board yet: its piece, if wrong, serves only this prefetch before
-    // the move is checked.
-    const int piece = occupiedPieceType(board, side, moveFrom(m)), to = moveTo(m);
-    ttPrefetch(keyAfterMove(board, m, piece));
+  // Late-move pruning: beyond the late-move count quiet moves rarely matter.
+  if (depth <= LATE_MOVE_DEPTH && loop.movesSearched > lateMoveCounts[n.improving][depth] + (n.pvNode ? depth : 0)) {
     if (prunable) {
-      // History pruning: a shallow quiet move that failed after both previous moves.
-      if (predicted <= HISTORY_PRUNING_DEPTH && n.stackEntry->counterMoveTable && n.stackEntry->followUpTable &&
-          (*n.stackEntry->counterMoveTable)[piece][to] < 0 && (*n.stackEntry->followUpTable)[piece][to] < 0)
-        continue;
-      // Exchange pruning of quiet moves: one that loses material at a shallow depth.
-      if (predicted <= QUIET_EXCHANGE_DEPTH) {
-        const int threshold = -QUIET_EXCHANGE_MARGIN * predicted * predicted;
-        if (!seeAtLeast(board, side, m, threshold)) continue;
-        passedThreshold = threshold;
-      }
+      loop.picker.passQuietsWithoutCheck = &loop.checkInfo;
+      return true;
     }
-    // Exchange pruning of every move at shallow non-PV nodes.
-    if (!n.pvNode && depth <= NOISY_EXCHANGE_DEPTH && bestScore > -MATE_BOUND &&
-        -NOISY_EXCHANGE_MARGIN * depth > passedThreshold && !seeAtLeast(board, side, m, -NOISY_EXCHANGE_MARGIN * depth))
-      continue;
+    f.lateMove = true;
+  }
 
-    Board child = board;
-    if (m == ttMove) {
-      // A table move the generators would not produce here cannot be legal: it
-      // comes from another position through a torn or colliding entry.
-      const bool playable =
-          isPseudoLegal(board, m) && (n.inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side));
-      advanceStage(picker);
-      assert(!playable || isLegalMove(board, m));
-      if (!playable) {
-        picker.ttMove = MOVE_NONE;
-        ttMove = MOVE_NONE;
-        continue;
-      }
-    } else if (!(n.inCheck ? tryMove(child, m, side) : tryMoveOutOfCheck(child, m, side))) {
-      continue;
+  // The picker returns a capture in its capture stage only once it has passed 0.
+  f.passedThreshold = loop.picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
+  // The child's table entry starts loading now, while the tests below decide
+  // whether the move is searched at all. The table move may not stand on
+  // this board yet: its piece, if wrong, serves only this prefetch before
+  // the move is checked.
+  f.piece = occupiedPieceType(board, n.side, moveFrom(m));
+  f.to = moveTo(m);
+  ttPrefetch(keyAfterMove(board, m, f.piece));
+  if (prunable) {
+    const SearchStackEntry* e = n.stackEntry;
+    // History pruning: a shallow quiet move that failed after both previous moves.
+    if (predicted <= HISTORY_PRUNING_DEPTH && e->counterMoveTable && e->followUpTable &&
+        (*e->counterMoveTable)[f.piece][f.to] < 0 && (*e->followUpTable)[f.piece][f.to] < 0)
+      return true;
+    // Exchange pruning of quiet moves: one that loses material at a shallow depth.
+    if (predicted <= QUIET_EXCHANGE_DEPTH) {
+      const int threshold = -QUIET_EXCHANGE_MARGIN * predicted * predicted;
+      if (!seeAtLeast(board, n.side, m, threshold)) return true;
+      f.passedThreshold = threshold;
     }
+  }
+  // Exchange pruning of every move at shallow non-PV nodes.
+  const int noisyThreshold = -NOISY_EXCHANGE_MARGIN * depth;
+  return !n.pvNode && depth <= NOISY_EXCHANGE_DEPTH && loop.bestScore > -MATE_BOUND &&
+         noisyThreshold > f.passedThreshold && !seeAtLeast(board, n.side, m, noisyThreshold);
+}
 
-    countNode(td);
-    ++movesSearched;
+// Makes m on child: false when it is not legal. A table move the generators
+// would not produce here cannot be legal: it comes from another position
+// through a torn or colliding entry.
+bool madeLegally(Node& n, MoveLoop& loop, Move m, Board& child) {
+  child = n.board;
+  if (m != loop.ttMove) return n.inCheck ? tryMove(child, m, n.side) : tryMoveOutOfCheck(child, m, n.side);
+  const bool playable = isPseudoLegal(n.board, m) &&
+                        (n.inCheck ? tryMove(child, m, n.side) : tryMoveOutOfCheck(child, m, n.side));
+  advanceStage(loop.picker);
+  assert(!playable || isLegalMove(n.board, m));
+  if (!playable) {
+    loop.picker.ttMove = MOVE_NONE;
+    loop.ttMove = MOVE_NONE;
+  }
+  return playable;
+}
 
-    const int reduction = depth >= REDUCTION_DEPTH && movesSearched > 1 && quietMove
-                              ? quietReduction(n, m, reduction0, piece, to)
-                              : 0;
+// The search of one made move: its reduction and extensions, then the
+// principal-variation search of the child.
+int searchChild(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, Board& child) {
+  SearchThreadData& td = n.td;
+  const int depth = n.depth;
+  const int reduction = depth >= REDUCTION_DEPTH && loop.movesSearched > 1 && f.quietMove
+                            ? quietReduction(n, m, f.reduction0, f.piece, f.to)
+                            : 0;
 
-    // Check extension, for checks that do not lose material, unless late.
-    const bool check = quietMove ? quietCheck : checks(m);
-    int extension = check && !lateMove && (passedThreshold >= 0 || seeAtLeast(board, side, m, 0)) ? 1 : 0;
+  // Check extension, for checks that do not lose material, unless late.
+  const bool check = f.quietMove ? f.quietCheck : loop.checks(n.board, m);
+  int extension = check && !f.lateMove && (f.passedThreshold >= 0 || seeAtLeast(n.board, n.side, m, 0)) ? 1 : 0;
 
-    pushHistoryKey(td, board.zobristKey);
-    if (depth >= SINGULAR_DEPTH && reduction == 0 && extension == 0 && m == ttMove && singularAllowed &&
-        n.ttDepth >= depth - SINGULAR_TABLE_DEPTH_MARGIN && isSingular(n, m))
-      extension = 1;
+  pushHistoryKey(td, n.board.zobristKey);
+  if (depth >= SINGULAR_DEPTH && reduction == 0 && extension == 0 && m == loop.ttMove && loop.singularAllowed &&
+      n.ttDepth >= depth - SINGULAR_TABLE_DEPTH_MARGIN && isSingular(n, m))
+    extension = 1;
 
-    // Principal-variation search: the first move with the full window, the
-    // others with a null window, reduced first, then at full depth, then with
-    // the full window when they land inside it.
-    setContinuations(td, n.stackEntry, piece, to);
-    const int newDepth = depth - 1 + extension;
-    PrincipalVariation& childPv = n.childPv;
-    int v;
-    if (movesSearched == 1) {
-      v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, firstChildCut, n.stackEntry + 1, childPv);
-    } else {
-      v = -pvSearch(child, newDepth - reduction, -n.alpha - 1, -n.alpha, n.threadId, true, n.stackEntry + 1, childPv);
-      if (reduction > 0 && v > n.alpha)
-        v = -pvSearch(child, newDepth, -n.alpha - 1, -n.alpha, n.threadId, !n.cutNode, n.stackEntry + 1, childPv);
-      if (v > n.alpha && v < n.beta)
-        v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, false, n.stackEntry + 1, childPv);
-    }
+  // Principal-variation search: the first move with the full window, the
+  // others with a null window, reduced first, then at full depth, then with
+  // the full window when they land inside it.
+  setContinuations(td, n.stackEntry, f.piece, f.to);
+  const int newDepth = depth - 1 + extension;
+  SearchStackEntry* next = n.stackEntry + 1;
+  int v;
+  if (loop.movesSearched == 1) {
+    v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, loop.firstChildCut, next, n.childPv);
+  } else {
+    v = -pvSearch(child, newDepth - reduction, -n.alpha - 1, -n.alpha, n.threadId, true, next, n.childPv);
+    if (reduction > 0 && v > n.alpha)
+      v = -pvSearch(child, newDepth, -n.alpha - 1, -n.alpha, n.threadId, !n.cutNode, next, n.childPv);
+    if (v > n.alpha && v < n.beta) v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, false, next, n.childPv);
+  }
+  popHistoryKey(td);
+  return v;
+}
 
-    popHistoryKey(td);
+// The move loop: every move in the picker's order, pruned, extended or
+// reduced, then searched; the node's result goes to the table.
+int searchMoves(Node& n) {
+  Board& board = n.board;
+  const int depth = n.depth;
+  MoveLoop loop;
+  loop.ttMove = n.ttMove;
+  initPicker(loop.picker, board, n.side, depth, n.td, n.stackEntry, loop.ttMove, n.inCheck);
+  advanceStage(loop.picker);
+  loop.row = std::min(depth, REDUCTION_TABLE_SIZE - 1);
+  loop.singularAllowed = n.ttScore >= -DECISIVE_SCORE && n.ttScore <= DECISIVE_SCORE &&
+                         (n.ttType == EXACT || n.ttType == LOWER_BOUND);
+  loop.firstChildCut = !n.pvNode && !n.cutNode;
+  const int alpha0 = n.alpha;
+
+  for (Move m = nextMove(loop.picker); m != MOVE_NONE; m = nextMove(loop.picker)) {
+    MoveFacts f;
+    if (prunedMove(n, loop, m, f)) continue;
+    Board child;
+    if (!madeLegally(n, loop, m, child)) continue;
+    countNode(n.td);
+    ++loop.movesSearched;
+    const int v = searchChild(n, loop, m, f, child);
     if (abortSearch.load(std::memory_order_relaxed)) return 0;
 
     if (v >= n.beta) {
       ttStore(board, scoreToTT(v, n.ply), m, n.stackEntry->staticEval, depth, LOWER_BOUND);
       if (isCapture(m)) {
-        updateCaptureHistory(picker, m);
+        updateCaptureHistory(loop.picker, m);
       } else {
-        updateKillers(td, n.ply, m);
-        updateQuietHistory(picker, m);
+        updateKillers(n.td, n.ply, m);
+        updateQuietHistory(loop.picker, m);
       }
-      setLine(n.pv, m, childPv);
+      setLine(n.pv, m, n.childPv);
       return v;
     }
-    if (v > bestScore) {
-      bestScore = v;
+    if (v > loop.bestScore) {
+      loop.bestScore = v;
       if (v > n.alpha) {
-        setLine(n.pv, m, childPv);
-        bestMove = m;
+        setLine(n.pv, m, n.childPv);
+        loop.bestMove = m;
         n.alpha = v;
       }
     }
   }
 
   // No legal move: mate or stalemate.
-  if (bestScore == NO_SCORE && movesSearched == 0) return n.inCheck ? n.ply - MATE_SCORE : 0;
+  if (loop.bestScore == NO_SCORE && loop.movesSearched == 0) return n.inCheck ? n.ply - MATE_SCORE : 0;
   if (n.alpha > alpha0) {
-    ttStore(board, scoreToTT(n.alpha, n.ply), bestMove, n.stackEntry->staticEval, depth, EXACT);
-    if (isCapture(bestMove)) updateCaptureHistory(picker, bestMove);
-    else updateQuietHistory(picker, bestMove);
-    return bestScore;
+    ttStore(board, scoreToTT(n.alpha, n.ply), loop.bestMove, n.stackEntry->staticEval, depth, EXACT);
+    if (isCapture(loop.bestMove)) updateCaptureHistory(loop.picker, loop.bestMove);
+    else updateQuietHistory(loop.picker, loop.bestMove);
+    return loop.bestScore;
   }
-  ttStore(board, scoreToTT(bestScore, n.ply), !n.pvNode && ttMove != MOVE_NONE ? ttMove : MOVE_NONE,
+  ttStore(board, scoreToTT(loop.bestScore, n.ply), !n.pvNode && loop.ttMove != MOVE_NONE ? loop.ttMove : MOVE_NONE,
           n.stackEntry->staticEval, depth, UPPER_BOUND);
-  return bestScore;
+  return loop.bestScore;
 }
 
 }  // namespace
