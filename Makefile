@@ -4,17 +4,33 @@ BUILD_DIR ?= build/release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-# The AVX2 program needs all of these instructions; otherwise the generic one runs.
+# The AVX2 program needs all of these instructions (LZCNT shows as abm);
+# otherwise the generic one runs.
 CPU_FLAGS := $(shell grep -m1 '^flags' /proc/cpuinfo 2>/dev/null)
-ifeq ($(and $(findstring avx2,$(CPU_FLAGS)),$(findstring bmi2,$(CPU_FLAGS)),$(findstring fma,$(CPU_FLAGS)),$(findstring popcnt,$(CPU_FLAGS)),$(findstring abm,$(CPU_FLAGS))),abm)
+AVX2_FLAGS := avx2 fma bmi1 bmi2 abm popcnt
+ifeq ($(sort $(filter $(AVX2_FLAGS),$(CPU_FLAGS))),$(sort $(AVX2_FLAGS)))
 PROGRAM := korvane-avx2
 else
 PROGRAM := korvane-generic
 endif
 
-.PHONY: all build run test test-deep test-sanitize test-tsan bench clean
+.PHONY: all build engine run test test-deep test-sanitize test-tsan bench clean
 
+# `make EXE=path [CXX=compiler]`, as testing frameworks such as OpenBench run
+# it: only the program for this processor, built by that compiler in a build
+# directory of its own, written to path.
+ifneq ($(EXE),)
+ENGINE_BUILD_DIR := build/engine-$(notdir $(CXX))
+all: engine
+else
 all: build
+endif
+
+engine:
+	cmake -S . -B $(ENGINE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX) \
+	  -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(ENGINE_BUILD_DIR) -j $(JOBS) --target $(PROGRAM)
+	cp $(ENGINE_BUILD_DIR)/$(PROGRAM) $(EXE)
 
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)

@@ -6,8 +6,17 @@
 #include "board/types.h"
 
 // SEARCH_PARAM(type, name, value, min, max): a tunable number and the range a
-// tuner may move it in. A standard build compiles each as a constant.
+// tuner may move it in. A standard build compiles each as a constant; the
+// tuning build (KORVANE_TUNE) makes each a variable that a UCI option of the
+// same name sets (a double in thousandths).
+#ifdef KORVANE_TUNE
+#include "search/tunables.h"
+#define SEARCH_PARAM(type, name, value, min, max) \
+  inline type name = value;                       \
+  inline const Tunable name##_TUNABLE { #name, &name, value, min, max, __LINE__ }
+#else
 #define SEARCH_PARAM(type, name, value, min, max) constexpr type name = value
+#endif
 
 // The deepest iteration, and the ply beyond which a node goes straight to the
 // quiescence search.
@@ -70,8 +79,10 @@ SEARCH_PARAM(int, NOISY_EXCHANGE_DEPTH, 5, 1, 12);
 SEARCH_PARAM(int, NOISY_EXCHANGE_MARGIN, 100, 20, 300);
 
 // Late-move reductions: from this depth, for every quiet move after the
-// first; the combined history lowers the reduction by a ply per divisor.
+// first; the table's reduction is ln(depth) ln(moves searched) / divisor,
+// rounded; the combined history lowers it by a ply per history divisor.
 SEARCH_PARAM(int, REDUCTION_DEPTH, 3, 2, 6);
+SEARCH_PARAM(double, REDUCTION_LOG_DIVISOR, 2.1, 1.0, 4.0);
 SEARCH_PARAM(int, REDUCTION_HISTORY_DIVISOR, 512, 128, 2048);
 
 // Singular extension: from this depth, for a table move found at most the
@@ -106,7 +117,13 @@ SEARCH_PARAM(double, SOFT_FRACTION, 0.85, 0.5, 1.0);
 SEARCH_PARAM(double, FAIL_LOW_GROWTH, 1.15, 1.0, 1.5);
 SEARCH_PARAM(double, BEST_MOVE_KEPT, 0.92, 0.7, 1.0);
 SEARCH_PARAM(double, BEST_MOVE_CHANGED, 1.3, 1.0, 2.0);
-constexpr double SCORE_CHANGE_BASE = 0.92;
-constexpr double SCORE_CHANGE_DIVISOR = 25;
-constexpr double SCORE_CHANGE_CAP = 1.2;
-constexpr double SCORE_CHANGE_CAP_ROOT = 7;
+SEARCH_PARAM(double, SCORE_CHANGE_BASE, 0.92, 0.5, 1.2);
+SEARCH_PARAM(double, SCORE_CHANGE_DIVISOR, 25, 10, 50);
+SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
+// The cap's square root of the score change: while the formula stays below
+// the cap, sqrt(d) < (cap - base) x divisor.
+#ifdef KORVANE_TUNE
+inline double scoreChangeCapRoot() { return (SCORE_CHANGE_CAP - SCORE_CHANGE_BASE) * SCORE_CHANGE_DIVISOR; }
+#else
+constexpr double scoreChangeCapRoot() { return 7; }
+#endif

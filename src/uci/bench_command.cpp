@@ -53,8 +53,11 @@ void runBench(UciState& state, int depth) {
   }
   const uint64_t ms = uint64_t(steadyNanoseconds() - start) / 1000000 + 1;
   ucinewgameCommand(state);
-  writeReport("Time  : " + std::to_string(ms) + " ms\nNodes : " + std::to_string(totalNodes) +
-              "\nNPS   : " + std::to_string(totalNodes * 1000 / ms) + "\n");
+  const std::string nodes = std::to_string(totalNodes), nps = std::to_string(totalNodes * 1000 / ms);
+  // The closing line is what testing frameworks read: the last line that
+  // names nodes and speed, each number once and next to its word.
+  writeReport("Time  : " + std::to_string(ms) + " ms\nNodes : " + nodes + "\nNPS   : " + nps + "\nBench : " + nodes +
+              " nodes at " + nps + " nps\n");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "uci/options.h"
 
 #include <new>
+#include <utility>
 
 #include "board/output.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/tunables.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 
@@ -30,12 +32,13 @@ void setHash(UciState&, int64_t value) {
 
 void ignore(UciState&, int64_t) {}  // Ponder: pondering is driven by go ponder
 
-UciOption spin(const char* name, int64_t value, int64_t min, int64_t max, void (*apply)(UciState&, int64_t)) {
-  return {name, OptionType::SPIN, value, min, max, nullptr, apply, nullptr, nullptr};
+UciOption spin(const char* name, int64_t value, int64_t min, int64_t max,
+               std::function<void(UciState&, int64_t)> apply) {
+  return {name, OptionType::SPIN, value, min, max, nullptr, std::move(apply), nullptr, nullptr};
 }
 
 std::vector<UciOption> declareOptions() {
-  return {
+  std::vector<UciOption> options = {
       spin("Threads", 1, 1, 128, setThreads),
       spin("Hash", 16, 1, 1048576, setHash),
       {"Clear Hash", OptionType::BUTTON, 0, 0, 0, nullptr, nullptr, nullptr, [](UciState&) { clearSearchTables(); }},
@@ -47,6 +50,12 @@ std::vector<UciOption> declareOptions() {
       spin("ScaleMaterial", 100, 0, 500, [](UciState&, int64_t v) { scaleMaterial = int32_t(v); }),
       spin("ScaleKingSafety", 100, 0, 500, [](UciState&, int64_t v) { scaleKingSafety = int32_t(v); }),
   };
+#ifdef KORVANE_TUNE
+  for (const Tunable* t : tunables())
+    options.push_back(spin(t->name, t->defaultValue, t->min, t->max,
+                           [t](UciState&, int64_t v) { setTunable(*t, int(v)); }));
+#endif
+  return options;
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }

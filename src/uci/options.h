@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,12 @@ struct UciOption {
   int64_t defaultValue, min, max;  // spin: the range values are brought into; check: 0 or 1
   const char* defaultText;         // string
   // What setting does; a spin value arrives already in range, a check as 0 or 1.
-  void (*applyNumber)(UciState& state, int64_t value);
-  void (*applyText)(UciState& state, const std::string& value);
-  void (*press)(UciState& state);
+  std::function<void(UciState&, int64_t)> applyNumber;
+  std::function<void(UciState&, const std::string&)> applyText;
+  std::function<void(UciState&)> press;
 };
 
+// The options every build declares, then, in the tuning build, every search number.
 const std::vector<UciOption>& uciOptions();
 
 // The option line of the uci reply.

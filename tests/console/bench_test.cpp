@@ -2,6 +2,11 @@
 // of both programs, and the command-line form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <regex>
+#include <vector>
 #include <sstream>
 
 #include "support/engine_process.h"
@@ -64,6 +69,58 @@ TEST(Bench, ConsoleCommandMatchesTheCommandLine) {
   // A capitalised argument is not the benchmark: the command loop starts.
   const EngineRun notBench = runEngine(program, "isready\n", {"Bench"});
   EXPECT_EQ(notBench.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+}
+
+// Testing frameworks read a bench as OpenBench does: standard output and
+// error together, lines from the last up, every character but letters,
+// digits and spaces turned into a space, and the first match of "nodes N",
+// "N nodes" or "nodes searched N", and of "nps N", "N nps" or "nodes second
+// N". Whether the words are matched in any case or only in lower case, and
+// whatever order the alternatives are tried in, the totals must be found.
+TEST(Bench, FrameworksFindTheTotalsInTheOutput) {
+  for (const std::string& program : enginePrograms()) {
+    FILE* pipe = popen((program + " bench 4 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    const size_t at = output.find("Nodes : ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string nodes = output.substr(at + 8, output.find('\n', at) - at - 8);
+    const size_t npsAt = output.find("NPS   : ");
+    const std::string nps = output.substr(npsAt + 8, output.find('\n', npsAt) - npsAt - 8);
+
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+      for (char& c : line)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') c = ' ';
+      lines.push_back(line);
+    }
+    for (bool anyCase : {false, true})
+      for (bool reversed : {false, true}) {
+        const std::regex::flag_type flags = anyCase ? std::regex::icase : std::regex::ECMAScript;
+        std::vector<std::regex> nodePatterns = {std::regex("nodes ([0-9]+)", flags), std::regex("([0-9]+) nodes", flags),
+                                                std::regex("nodes searched ([0-9]+)", flags)};
+        std::vector<std::regex> npsPatterns = {std::regex("nps ([0-9]+)", flags), std::regex("([0-9]+) nps", flags),
+                                               std::regex("nodes second ([0-9]+)", flags)};
+        if (reversed) {
+          std::reverse(nodePatterns.begin(), nodePatterns.end());
+          std::reverse(npsPatterns.begin(), npsPatterns.end());
+        }
+        auto find = [&](const std::vector<std::regex>& patterns) {
+          for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            for (const std::regex& pattern : patterns) {
+              std::smatch match;
+              if (std::regex_search(*line, match, pattern)) return match[1].str();
+            }
+          return std::string();
+        };
+        EXPECT_EQ(find(nodePatterns), nodes) << program << (anyCase ? " any case" : " lower case");
+        EXPECT_EQ(find(npsPatterns), nps) << program << (anyCase ? " any case" : " lower case");
+      }
+  }
 }
 
 }  // namespace
