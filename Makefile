@@ -14,7 +14,7 @@ else
 PROGRAM := korvane-generic
 endif
 
-.PHONY: all build engine run test test-deep test-sanitize test-tsan bench clean
+.PHONY: all build engine install run test test-deep test-sanitize test-tsan bench clean
 
 # `make EXE=path [CXX=compiler]`, as testing frameworks such as OpenBench run
 # it: only the program for this processor, built by that compiler in a build
@@ -35,6 +35,12 @@ engine:
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# make install PREFIX=/usr/local: the two programs, the korvane command that
+# picks one for the processor, and the manual page.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	@exec $(BUILD_DIR)/$(PROGRAM)

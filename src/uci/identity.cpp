@@ -24,5 +24,8 @@ std::string helpText(const std::string& program) {
          "  board           draw the current position\n"
          "  perft N         count the leaf nodes of the legal move tree to depth N\n"
          "  eval            break the static evaluation down by term\n"
-         "  bench [N]       the benchmark, as on the command line";
+         "  bench [N]       the benchmark, as on the command line\n"
+         "\n"
+         "Korvane is free software under the GNU General Public License, version 3 or later\n"
+         "(GPL-3.0-or-later): https://www.gnu.org/licenses/gpl-3.0.txt";
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 constexpr const char* ENGINE_NAME = "Korvane";
-constexpr const char* ENGINE_VERSION = "1.7";
+constexpr const char* ENGINE_VERSION = KORVANE_VERSION;  // from the build: one place for every use
 constexpr const char* ENGINE_AUTHOR = "Ombrivel";
 
 // "Korvane 1.7": the id name and what --version prints.

@@ -40,7 +40,7 @@ TEST(Bench, CommandLineTotalsAreIdenticalAcrossRunsAndPrograms) {
     for (int run = 0; run < 2; ++run) {
       const EngineRun r = runEngine(program, "", {"bench", "7"});
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out.rfind("Korvane 1.7 by Ombrivel\n", 0), 0u);
+      EXPECT_EQ(r.out.rfind(KORVANE_BANNER "\n", 0), 0u);
       EXPECT_NE(r.out.find("bestmove "), std::string::npos);
       const uint64_t nodes = benchNodes(r.err);
       EXPECT_GT(nodes, 0u);
@@ -68,7 +68,7 @@ TEST(Bench, ConsoleCommandMatchesTheCommandLine) {
   EXPECT_NE(console.err.find("8|rnbqkbnr|"), std::string::npos);
   // A capitalised argument is not the benchmark: the command loop starts.
   const EngineRun notBench = runEngine(program, "isready\n", {"Bench"});
-  EXPECT_EQ(notBench.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+  EXPECT_EQ(notBench.out, KORVANE_BANNER "\nreadyok\n");
 }
 
 // Testing frameworks read a bench as OpenBench does: standard output and

@@ -11,7 +11,7 @@ namespace {
 class Console : public ::testing::TestWithParam<std::string> {};
 
 const char* const UCI_REPLY =
-    "id name Korvane 1.7\n"
+    "id name Korvane " KORVANE_VERSION "\n"
     "id author Ombrivel\n"
     "option name Threads type spin default 1 min 1 max 128\n"
     "option name Hash type spin default 16 min 1 max 1048576\n"
@@ -31,25 +31,25 @@ const char* const START_DIAGRAM =
 TEST_P(Console, BannerAndUciReplyExactly) {
   const EngineRun run = runEngine(GetParam(), "uci\nisready\nuci\nquit\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, std::string("Korvane 1.7 by Ombrivel\n") + UCI_REPLY + "readyok\n" + UCI_REPLY);
+  EXPECT_EQ(run.out, std::string(KORVANE_BANNER "\n") + UCI_REPLY + "readyok\n" + UCI_REPLY);
 }
 
 TEST_P(Console, CommandWordsInAnyCase) {
   const EngineRun run = runEngine(GetParam(), "IsReady\nUCI\nQUIT\nisready\n");
   EXPECT_EQ(run.status, 0);
   // QUIT ends the program: the last isready is never read.
-  EXPECT_EQ(run.out, std::string("Korvane 1.7 by Ombrivel\nreadyok\n") + UCI_REPLY);
+  EXPECT_EQ(run.out, std::string(KORVANE_BANNER "\nreadyok\n") + UCI_REPLY);
 }
 
 TEST_P(Console, EndOfInputEndsWithStatusZero) {
   const EngineRun run = runEngine(GetParam(), "isready\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+  EXPECT_EQ(run.out, KORVANE_BANNER "\nreadyok\n");
 }
 
 TEST_P(Console, UnknownAndIncompleteCommandsAreSilent) {
   const EngineRun run = runEngine(GetParam(), "hello\n\nperft\nperft 1 2\nsetoption name Hash\nboar\n");
-  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n");
+  EXPECT_EQ(run.out, KORVANE_BANNER "\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -107,7 +107,7 @@ TEST_P(Console, PerftCanBeStopped) {
 TEST_P(Console, PerftRefusesBadDepths) {
   const EngineRun run = runEngine(GetParam(), "perft -1\nperft x\nperft 3x\n");
   EXPECT_EQ(run.out,
-            "Korvane 1.7 by Ombrivel\n"
+            KORVANE_BANNER "\n"
             "info string perft needs a depth from 0 to 127\n"
             "info string perft needs a depth from 0 to 127\n"
             "info string perft needs a depth from 0 to 127\n");
@@ -153,7 +153,7 @@ TEST_P(Console, PositionWithFenFormsAndMoves) {
   };
   for (const Case& c : cases) {
     const EngineRun run = runEngine(GetParam(), std::string(c.command) + "\nboard\n");
-    EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n") << c.command;
+    EXPECT_EQ(run.out, KORVANE_BANNER "\n") << c.command;
     EXPECT_NE(run.err.find(c.rank), std::string::npos) << c.command << "\n" << run.err;
   }
 }

@@ -24,7 +24,7 @@ TEST_P(EvalConsole, StartPositionBreakdown) {
   // Twice: the command leaves nothing behind that changes the next table.
   const EngineRun run = runEngine(GetParam(), "eval\nposition startpos moves e2e4\neval\nposition startpos\neval\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n");
+  EXPECT_EQ(run.out, KORVANE_BANNER "\n");
   ASSERT_GT(run.err.size(), 2 * golden.size());
   EXPECT_EQ(run.err.substr(0, golden.size()), golden);
   EXPECT_EQ(run.err.substr(run.err.size() - golden.size()), golden);
@@ -36,7 +36,7 @@ TEST_P(EvalConsole, SettledBySpecialEndgamePrintsNothing) {
                                   "position fen 8/8/8/8/8/8/1R6/K6k w - -\neval\n"
                                   "position fen 8/8/8/8/8/k7/4P3/4K3 b - -\neval\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n");
+  EXPECT_EQ(run.out, KORVANE_BANNER "\n");
   EXPECT_EQ(run.err, "");
 }
 

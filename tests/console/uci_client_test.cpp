@@ -246,16 +246,16 @@ TEST_P(Client, HugeHashIsCappedAndAnsweredAtOnce) {
 
 TEST_P(Client, GoPerftAndClearHash) {
   const EngineRun clear = runEngine(GetParam(), "setoption name Clear Hash\nSETOPTION NAME CLEAR HASH\nisready\n");
-  EXPECT_EQ(clear.out, "Korvane 1.7 by Ombrivel\nreadyok\n");
+  EXPECT_EQ(clear.out, KORVANE_BANNER "\nreadyok\n");
   const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\ngo perft 3\n");
-  EXPECT_EQ(run.out, "Korvane 1.7 by Ombrivel\n");
+  EXPECT_EQ(run.out, KORVANE_BANNER "\n");
   EXPECT_EQ(run.err.rfind("Nodes: 13160\nCaptures: 177\n", 0), 0u) << run.err;
 }
 
 TEST_P(Client, HelpAndVersion) {
   const EngineRun version = runEngine(GetParam(), "isready\n", {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Korvane 1.7\n");
+  EXPECT_EQ(version.out, "Korvane " KORVANE_VERSION "\n");
   const EngineRun help = runEngine(GetParam(), "isready\n", {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* text : {"UCI", "bench [N]", "perft", "--version"})
@@ -278,7 +278,7 @@ TEST_P(Client, OnlyUciLinesWithADamagedTable) {
   std::istringstream out(run.out);
   std::string line;
   std::getline(out, line);
-  EXPECT_EQ(line, "Korvane 1.7 by Ombrivel");
+  EXPECT_EQ(line, KORVANE_BANNER);
   bool reported = false;
   while (std::getline(out, line)) {
     const bool uci = line.rfind("id ", 0) == 0 || line.rfind("option name ", 0) == 0 || line == "uciok" ||

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The first line every program prints; the version comes from the build.
+#define KORVANE_BANNER "Korvane " KORVANE_VERSION " by Ombrivel"
+
 struct EngineProcess {
   int pid = -1;
   int toEngine = -1;
