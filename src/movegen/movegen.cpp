@@ -117,37 +117,44 @@ void pawnPushes(const Board& board, MoveList& list, int colour) {
 
 namespace {
 
-// The four castling moves: the right, the squares that must be empty, and the
-// square the king passes (the king's own square must not be attacked either).
-struct CastlingRule {
-  Move move;
-  int colour;
-  uint8_t right;
-  Bitboard empty;
-  int passed;
-};
-constexpr CastlingRule CASTLING_RULES[4] = {
-    {CASTLE_WHITE_KINGSIDE, WHITE, 1, 0x60ULL, 5},
-    {CASTLE_WHITE_QUEENSIDE, WHITE, 2, 0x0EULL, 3},
-    {CASTLE_BLACK_KINGSIDE, BLACK, 4, 0x6000000000000000ULL, 61},
-    {CASTLE_BLACK_QUEENSIDE, BLACK, 8, 0x0E00000000000000ULL, 59},
-};
+// The squares from a to b on one rank, both included.
+inline Bitboard rankSpan(int a, int b) {
+  const int low = a < b ? a : b, high = a < b ? b : a;
+  return (squareBit(high) << 1) - squareBit(low);
+}
 
-// The king's destination is not tested: tryMove rejects castling into check.
-inline bool castlingAllowed(const Board& board, const CastlingRule& rule) {
-  if (!(board.castlingRights & rule.right)) return false;
-  const int them = rule.colour ^ 1;
-  return !(allPieces(board) & rule.empty) &&
-         !attackersTo(board, them, board.kingSquare[rule.colour]) && !attackersTo(board, them, rule.passed);
+// Whether colour may castle with right, its king's destination aside: the
+// right is held, the squares the king and the rook cross and land on hold
+// nothing but those two, and the king neither stands on nor crosses an
+// attacked square. tryMove rejects castling into check, with the rook moved,
+// so an enemy slider behind it on the rank is seen there; such a slider also
+// attacks the destination of every king path that the rook shields.
+inline bool castlingAllowed(const Board& board, int colour, int right) {
+  if (!(board.castlingRights & (1 << right))) return false;
+  const int kingFrom = board.kingSquare[colour], rookFrom = castlingRookFrom(board, right);
+  const int kingTo = castlingKingTo(right);
+  const Bitboard kingPath = rankSpan(kingFrom, kingTo);
+  const Bitboard movers = squareBit(kingFrom) | squareBit(rookFrom);
+  if (allPieces(board) & (kingPath | rankSpan(rookFrom, castlingRookTo(right))) & ~movers) return false;
+  Bitboard guarded = (kingPath & ~squareBit(kingTo)) | squareBit(kingFrom);
+  while (guarded)
+    if (attackersTo(board, colour ^ 1, popLowest(guarded))) return false;
+  return true;
+}
+
+inline Move castlingMove(const Board& board, int colour, int right) {
+  return makeMoveCode(board.kingSquare[colour], castlingKingTo(right), KIND_CASTLING);
 }
 
 }  // namespace
 
 void quietMoves(const Board& board, MoveList& list, int colour, MoverRuns* runs) {
   const Bitboard all = allPieces(board);
-  // King side first, then queen side: the two rules of colour.
-  for (int i = 2 * colour; i < 2 * colour + 2; ++i)
-    if (castlingAllowed(board, CASTLING_RULES[i])) list.push(CASTLING_RULES[i].move);
+  // The h-side first, then the a-side.
+  if (board.castlingRights & (3 << (2 * colour)))
+    for (const bool aSide : {false, true})
+      if (castlingAllowed(board, colour, castlingRight(colour, aSide)))
+        list.push(castlingMove(board, colour, castlingRight(colour, aSide)));
   if (runs) runs->close(KING, list.count);
   allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET, runs);
   pawnPushes(board, list, colour);
@@ -242,10 +249,9 @@ bool isPseudoLegal(const Board& board, Move move) {
   const int type = pieceTypeOn(board, colour, from);
 
   if (kind == KIND_CASTLING) {
-    if (type != KING) return false;
-    for (const CastlingRule& rule : CASTLING_RULES)
-      if (rule.move == move) return rule.colour == colour && castlingAllowed(board, rule);
-    return false;
+    if (type != KING || rankOf(to) != (colour == WHITE ? 0 : 7)) return false;
+    const int right = castlingRightOf(move);
+    return to == castlingKingTo(right) && castlingAllowed(board, colour, right);
   }
 
   if (kind == KIND_EN_PASSANT) {

@@ -29,6 +29,7 @@ void uciCommand() {
   writeLine("option name SyzygyPath type string default <empty>");
   writeLine("option name ScaleMaterial type spin default 100 min 0 max 500");
   writeLine("option name ScaleKingSafety type spin default 100 min 0 max 500");
+  writeLine("option name UCI_Chess960 type check default false");
   writeLine("uciok");
 }
 

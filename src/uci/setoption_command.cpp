@@ -20,6 +20,12 @@ bool readNumber(const std::string& word, const char* option, int64_t& value) {
   return false;
 }
 
+std::string foldedWord(std::string word) {
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return word;
+}
+
 // The option's name: the words after name, up to value or the end of the line.
 std::string optionName(const std::vector<std::string>& words, size_t end) {
   std::string name;
@@ -82,6 +88,15 @@ void setoptionCommand(UciState& state) {
   } else if (name == "scalekingsafety") {
     if (!readNumber(valueWord, "ScaleKingSafety", value)) return;
     scaleKingSafety = int32_t(std::clamp<int64_t>(value, 0, 500));
+  } else if (name == "uci_chess960") {
+    // Read by position, go searchmoves, board and the search's move text. The
+    // current position stays as it is.
+    const std::string flag = foldedWord(valueWord);
+    if (flag != "true" && flag != "false") {
+      writeLine("info string Option UCI_Chess960 needs true or false.");
+      return;
+    }
+    chess960 = flag == "true";
   } else {
     writeLine("info string Invalid option.");
   }
