@@ -90,6 +90,23 @@ inline void addPiece(Board& board, int colour, int type, int square) {
   board.zobristKey ^= pieceKey(colour * 6 + type, square);
 }
 
+// The rook's file comes from the position; in Chess960 the king or the rook
+// may already stand on its destination, or each on the other's. Out of line:
+// castling is rare, and makeMove's other paths run faster without it.
+__attribute__((noinline)) void castle(Board& board, int colour, int kingFrom, int kingTo) {
+  const int aSide = (kingTo & 7) == 2, right = 2 * colour + aSide;
+  const int rookFrom = (kingTo & 56) + board.castlingRookFile[right], rookTo = aSide ? kingTo + 1 : kingTo - 1;
+  const Bitboard king = squareBit(kingFrom) ^ squareBit(kingTo), rook = squareBit(rookFrom) ^ squareBit(rookTo);
+  board.pieces[colour][KING] ^= king;
+  board.pieces[colour][ROOK] ^= rook;
+  board.occupancy[colour] ^= king ^ rook;
+  const uint64_t* keys = zobristKeys + colour * 6 * 64;
+  board.zobristKey ^= keys[KING * 64 + kingFrom] ^ keys[KING * 64 + kingTo] ^ keys[ROOK * 64 + rookFrom] ^
+                      keys[ROOK * 64 + rookTo];
+  ++board.fiftyMoveCounter;
+  board.epFile = 8;
+}
+
 }  // namespace
 
 bool movedConsistently(const Board& before, Move move, const Board& after) {
@@ -162,13 +179,7 @@ void makeMove(Board& board, Move move, int colour) {
       recheckRooks = type == ROOK;
     }
   } else if (kind == KIND_CASTLING) {
-    // The rook's file comes from the position; in Chess960 the king or the
-    // rook may already stand on its destination, or each on the other's.
-    const int right = castlingRightOf(move);
-    movePiece(board, colour, KING, from, to);
-    movePiece(board, colour, ROOK, castlingRookFrom(board, right), castlingRookTo(right));
-    ++board.fiftyMoveCounter;
-    board.epFile = 8;
+    castle(board, colour, from, to);
   } else if (kind == KIND_EN_PASSANT) {
     movePiece(board, colour, PAWN, from, to);
     removePiece(board, them, PAWN, board.epFile + 24 + 8 * them);

@@ -117,26 +117,46 @@ void pawnPushes(const Board& board, MoveList& list, int colour) {
 
 namespace {
 
-// The squares from a to b on one rank, both included.
-inline Bitboard rankSpan(int a, int b) {
-  const int low = a < b ? a : b, high = a < b ? b : a;
-  return (squareBit(high) << 1) - squareBit(low);
-}
+// Castling squares of a back rank as its eight file bits, for each side (h,
+// a), king file and rook file: those that must be empty, which are the king's
+// and the rook's paths, destinations included, apart from the two movers; and
+// those that must not be attacked, which are the king's own square and those
+// it crosses (its destination is left to tryMove).
+struct CastlingSquares {
+  uint8_t empty[2][8][8];
+  uint8_t guarded[2][8];
+  static constexpr unsigned span(int a, int b) {
+    unsigned bits = 0;
+    for (int f = a < b ? a : b; f <= (a < b ? b : a); ++f) bits |= 1u << f;
+    return bits;
+  }
+  constexpr CastlingSquares() : empty(), guarded() {
+    for (int aSide = 0; aSide < 2; ++aSide) {
+      const int kingTo = aSide ? 2 : 6, rookTo = aSide ? 3 : 5;
+      for (int king = 0; king < 8; ++king) {
+        guarded[aSide][king] = uint8_t((span(king, kingTo) & ~(1u << kingTo)) | (1u << king));
+        for (int rook = 0; rook < 8; ++rook)
+          empty[aSide][king][rook] =
+              uint8_t((span(king, kingTo) | span(rook, rookTo)) & ~((1u << king) | (1u << rook)));
+      }
+    }
+  }
+};
+constexpr CastlingSquares CASTLING_SQUARES;
 
 // Whether colour may castle with right, its king's destination aside: the
 // right is held, the squares the king and the rook cross and land on hold
 // nothing but those two, and the king neither stands on nor crosses an
-// attacked square. tryMove rejects castling into check, with the rook moved,
-// so an enemy slider behind it on the rank is seen there; such a slider also
-// attacks the destination of every king path that the rook shields.
+// attacked square. tryMove rejects castling into check with the rook moved,
+// so it sees an enemy slider behind the rook on the rank; the rook standing
+// in its old place while the crossed squares are tested hides nothing, since
+// a slider it shields from them attacks the king's destination as well.
 inline bool castlingAllowed(const Board& board, int colour, int right) {
   if (!(board.castlingRights & (1 << right))) return false;
-  const int kingFrom = board.kingSquare[colour], rookFrom = castlingRookFrom(board, right);
-  const int kingTo = castlingKingTo(right);
-  const Bitboard kingPath = rankSpan(kingFrom, kingTo);
-  const Bitboard movers = squareBit(kingFrom) | squareBit(rookFrom);
-  if (allPieces(board) & (kingPath | rankSpan(rookFrom, castlingRookTo(right))) & ~movers) return false;
-  Bitboard guarded = (kingPath & ~squareBit(kingTo)) | squareBit(kingFrom);
+  const int base = 56 * colour, aSide = right & 1, kingFile = board.kingSquare[colour] & 7;
+  const unsigned backRank = unsigned(allPieces(board) >> base) & 0xFF;
+  if (backRank & CASTLING_SQUARES.empty[aSide][kingFile][board.castlingRookFile[right]]) return false;
+  Bitboard guarded = Bitboard(CASTLING_SQUARES.guarded[aSide][kingFile]) << base;
   while (guarded)
     if (attackersTo(board, colour ^ 1, popLowest(guarded))) return false;
   return true;
@@ -151,10 +171,12 @@ inline Move castlingMove(const Board& board, int colour, int right) {
 void quietMoves(const Board& board, MoveList& list, int colour, MoverRuns* runs) {
   const Bitboard all = allPieces(board);
   // The h-side first, then the a-side.
-  if (board.castlingRights & (3 << (2 * colour)))
-    for (const bool aSide : {false, true})
-      if (castlingAllowed(board, colour, castlingRight(colour, aSide)))
-        list.push(castlingMove(board, colour, castlingRight(colour, aSide)));
+  if (board.castlingRights & (3 << (2 * colour))) {
+    if (castlingAllowed(board, colour, castlingRight(colour, false)))
+      list.push(castlingMove(board, colour, castlingRight(colour, false)));
+    if (castlingAllowed(board, colour, castlingRight(colour, true)))
+      list.push(castlingMove(board, colour, castlingRight(colour, true)));
+  }
   if (runs) runs->close(KING, list.count);
   allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET, runs);
   pawnPushes(board, list, colour);
