@@ -35,7 +35,13 @@ void initZobrist() {
   b.fiftyMoveCounter = 0;
   b.kingSquare[WHITE] = 4;
   b.kingSquare[BLACK] = 60;
+  setStandardRookFiles(b);
   b.zobristKey = computeKey(b);
+}
+
+void setStandardRookFiles(Board& board) {
+  board.castlingRookFile[castlingRight(WHITE, false)] = board.castlingRookFile[castlingRight(BLACK, false)] = 7;
+  board.castlingRookFile[castlingRight(WHITE, true)] = board.castlingRookFile[castlingRight(BLACK, true)] = 0;
 }
 
 uint64_t computeKey(const Board& board) {
@@ -64,8 +70,9 @@ std::array<int32_t, 64> toMailbox(const Board& board) {
 
 namespace {
 
+// A Chess960 king may castle without leaving its square: then nothing changes.
 inline void movePiece(Board& board, int colour, int type, int from, int to) {
-  Bitboard change = squareBit(from) | squareBit(to);
+  Bitboard change = squareBit(from) ^ squareBit(to);
   board.pieces[colour][type] ^= change;
   board.occupancy[colour] ^= change;
   board.zobristKey ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + type, to);
@@ -81,6 +88,23 @@ inline void addPiece(Board& board, int colour, int type, int square) {
   board.pieces[colour][type] |= squareBit(square);
   board.occupancy[colour] |= squareBit(square);
   board.zobristKey ^= pieceKey(colour * 6 + type, square);
+}
+
+// The rook's file comes from the position; in Chess960 the king or the rook
+// may already stand on its destination, or each on the other's. Out of line:
+// castling is rare, and makeMove's other paths run faster without it.
+__attribute__((noinline)) void castle(Board& board, int colour, int kingFrom, int kingTo) {
+  const int aSide = (kingTo & 7) == 2, right = 2 * colour + aSide;
+  const int rookFrom = (kingTo & 56) + board.castlingRookFile[right], rookTo = aSide ? kingTo + 1 : kingTo - 1;
+  const Bitboard king = squareBit(kingFrom) ^ squareBit(kingTo), rook = squareBit(rookFrom) ^ squareBit(rookTo);
+  board.pieces[colour][KING] ^= king;
+  board.pieces[colour][ROOK] ^= rook;
+  board.occupancy[colour] ^= king ^ rook;
+  const uint64_t* keys = zobristKeys + colour * 6 * 64;
+  board.zobristKey ^= keys[KING * 64 + kingFrom] ^ keys[KING * 64 + kingTo] ^ keys[ROOK * 64 + rookFrom] ^
+                      keys[ROOK * 64 + rookTo];
+  ++board.fiftyMoveCounter;
+  board.epFile = 8;
 }
 
 }  // namespace
@@ -107,6 +131,16 @@ bool movedConsistently(const Board& before, Move move, const Board& after) {
   if (after.zobristKey != computeKey(rebuilt) || after.sideToMove != (before.sideToMove ^ 1) || after.epFile > 8 ||
       (after.castlingRights & ~before.castlingRights))
     return false;
+  // A right still held has its king on the back rank and its rook, on that
+  // king's side, on the file the position started with.
+  for (int right = 0; right < 4; ++right) {
+    if (after.castlingRookFile[right] != before.castlingRookFile[right]) return false;
+    if (!(after.castlingRights & (1 << right))) continue;
+    const int colour = right >> 1, rookFrom = castlingRookFrom(after, right), king = after.kingSquare[colour];
+    if (!(after.pieces[colour][ROOK] & squareBit(rookFrom)) || rankOf(king) != rankOf(rookFrom) ||
+        (right & 1 ? rookFrom > king : rookFrom < king))
+      return false;
+  }
   const bool pawnMove = (before.pieces[before.sideToMove][PAWN] >> moveFrom(move)) & 1;
   const bool resets = pawnMove || isCapture(move);
   return after.fiftyMoveCounter == (resets ? 0 : before.fiftyMoveCounter + 1) &&
@@ -145,15 +179,7 @@ void makeMove(Board& board, Move move, int colour) {
       recheckRooks = type == ROOK;
     }
   } else if (kind == KIND_CASTLING) {
-    int kingTo, rookFrom, rookTo;
-    if (to == 6) { kingTo = 6; rookFrom = 7; rookTo = 5; }
-    else if (to == 2) { kingTo = 2; rookFrom = 0; rookTo = 3; }
-    else if (to == 62) { kingTo = 62; rookFrom = 63; rookTo = 61; }
-    else { kingTo = 58; rookFrom = 56; rookTo = 59; }
-    movePiece(board, colour, KING, from, kingTo);
-    movePiece(board, colour, ROOK, rookFrom, rookTo);
-    ++board.fiftyMoveCounter;
-    board.epFile = 8;
+    castle(board, colour, from, to);
   } else if (kind == KIND_EN_PASSANT) {
     movePiece(board, colour, PAWN, from, to);
     removePiece(board, them, PAWN, board.epFile + 24 + 8 * them);
@@ -170,16 +196,17 @@ void makeMove(Board& board, Move move, int colour) {
 
   if (type == KING) {
     board.castlingRights &= colour == WHITE ? 0xFC : 0xF3;
-    board.kingSquare[colour] = to;
+    board.kingSquare[colour] = static_cast<uint8_t>(to);
   }
   if (recheckRooks) {
+    // A right goes with its rook, whichever file that stands on.
     if (board.castlingRights & 3) {
-      if (!(board.pieces[WHITE][ROOK] & squareBit(7))) board.castlingRights &= ~1;
-      if (!(board.pieces[WHITE][ROOK] & squareBit(0))) board.castlingRights &= ~2;
+      if (!(board.pieces[WHITE][ROOK] & squareBit(board.castlingRookFile[0]))) board.castlingRights &= ~1;
+      if (!(board.pieces[WHITE][ROOK] & squareBit(board.castlingRookFile[1]))) board.castlingRights &= ~2;
     }
     if (board.castlingRights & 12) {
-      if (!(board.pieces[BLACK][ROOK] & squareBit(63))) board.castlingRights &= ~4;
-      if (!(board.pieces[BLACK][ROOK] & squareBit(56))) board.castlingRights &= ~8;
+      if (!(board.pieces[BLACK][ROOK] & squareBit(56 + board.castlingRookFile[2]))) board.castlingRights &= ~4;
+      if (!(board.pieces[BLACK][ROOK] & squareBit(56 + board.castlingRookFile[3]))) board.castlingRights &= ~8;
     }
   }
 

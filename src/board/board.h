@@ -17,10 +17,27 @@ struct Board {
   uint16_t sideToMove;
   uint16_t moveNumber;
   uint16_t fiftyMoveCounter;  // half-moves since the last capture or pawn move
-  int32_t kingSquare[2];
+  uint8_t kingSquare[2];
+  // Per right (K, Q, k, q), the file of the rook it castles with: h and a in
+  // standard chess, any file in Chess960. Moves never change them; a right
+  // that is gone keeps its last file, which nothing reads.
+  uint8_t castlingRookFile[4];
 };
 
+// Copied at every node: the rook files took the room of wider king squares.
 static_assert(sizeof(Board) == 136, "Board must stay a flat 136-byte record");
+
+// Castling right bits and what each one moves: the king ends on the g-file
+// (h-side) or the c-file (a-side), the rook next to it on f or d.
+constexpr int castlingRight(int colour, bool aSide) { return 2 * colour + int(aSide); }
+constexpr int castlingKingTo(int right) { return (right >> 1) * 56 + ((right & 1) ? 2 : 6); }
+constexpr int castlingRookTo(int right) { return (right >> 1) * 56 + ((right & 1) ? 3 : 5); }
+// The right a castling move uses: its colour by the king's rank, its side by
+// the king's destination file.
+constexpr int castlingRightOf(Move move) { return ((move >> 11) & 1) * 2 + int(((move >> 6) & 7) == 2); }
+inline int castlingRookFrom(const Board& board, int right) {
+  return (right >> 1) * 56 + board.castlingRookFile[right];
+}
 
 constexpr int ZOBRIST_SIDE_INDEX = 768;
 constexpr int ZOBRIST_CASTLING_INDEX = 769;
@@ -34,6 +51,8 @@ inline uint64_t pieceKey(int pieceCode, int square) { return zobristKeys[pieceCo
 
 // Fills the key table (MT19937-64 seeded with 61280152908) and builds startPosition.
 void initZobrist();
+// Rook files h, a, h, a: those of standard chess, kept also where no right is held.
+void setStandardRookFiles(Board& board);
 
 void makeMove(Board& board, Move move, int colour);
 // Whether after, reached from before by move, agrees with a position rebuilt
@@ -71,9 +90,8 @@ inline uint64_t keyAfterMove(const Board& board, Move move, int type) {
   if (type < 0) return key;
   key ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + newType, to);
   if (kind == 2) {
-    const int rookFrom = to == 6 ? 7 : to == 2 ? 0 : to == 62 ? 63 : 56;
-    const int rookTo = to == 6 ? 5 : to == 2 ? 3 : to == 62 ? 61 : 59;
-    key ^= pieceKey(colour * 6 + 3, rookFrom) ^ pieceKey(colour * 6 + 3, rookTo);
+    const int right = castlingRightOf(move);
+    key ^= pieceKey(colour * 6 + 3, castlingRookFrom(board, right)) ^ pieceKey(colour * 6 + 3, castlingRookTo(right));
   }
   if (move & 0x4000) {
     const int them = colour ^ 1;

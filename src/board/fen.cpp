@@ -80,9 +80,74 @@ bool inRange(const std::string& text, long limit) {
   return text.size() - i <= 6 && std::stol(text.substr(i)) <= limit;
 }
 
+const char* const COLOUR_NAMES[2] = {"white", "black"};
+const char* const SIDE_NAMES[2] = {"h-side", "a-side"};
+
+// The rook a right castles with, from the castling field's letter: KQkq mean
+// the standard rooks, or in Chess960 the outermost rook on that side of the
+// king (X-FEN); in Chess960 a file letter names the rook itself (A-H for
+// White, a-h for Black, Shredder-FEN). Empty when the letter names a right;
+// otherwise why not.
+std::string readCastlingLetter(char letter, const Board& board, bool chess960, int& right, int& rookFile) {
+  const bool black = letter >= 'a' && letter <= 'z';
+  const int colour = black ? BLACK : WHITE;
+  const char upper = black ? char(letter - 'a' + 'A') : letter;
+  const std::string named = std::string("FEN castling right ") + letter;
+  if (!chess960) {
+    if (upper != 'K' && upper != 'Q') return std::string("FEN castling field has an unexpected character '") + letter + "'";
+    right = castlingRight(colour, upper == 'Q');
+    rookFile = upper == 'Q' ? 0 : 7;
+    return "";
+  }
+  if (upper != 'K' && upper != 'Q' && (upper < 'A' || upper > 'H'))
+    return std::string("FEN castling field has an unexpected character '") + letter + "'";
+  const int backRank = colour == WHITE ? 0 : 7;
+  const int king = board.kingSquare[colour];
+  if (king >= 64 || rankOf(king) != backRank)
+    return named + " without a " + COLOUR_NAMES[colour] + " king on its back rank";
+  const Bitboard rooks = board.pieces[colour][ROOK] & (RANK_1 << (8 * backRank));
+  if (upper == 'K' || upper == 'Q') {
+    const bool aSide = upper == 'Q';
+    const Bitboard side = aSide ? rooks & (squareBit(king) - 1) : rooks & ~((squareBit(king) << 1) - 1);
+    if (!side) return named + " without a " + COLOUR_NAMES[colour] + " rook on the king's " + SIDE_NAMES[aSide];
+    right = castlingRight(colour, aSide);
+    rookFile = fileOf(aSide ? lowestSquare(side) : highestSquare(side));
+    return "";
+  }
+  rookFile = upper - 'A';
+  if (!(rooks & squareBit(backRank * 8 + rookFile)))
+    return named + " without a " + COLOUR_NAMES[colour] + " rook on " + char('a' + rookFile) + char('1' + backRank);
+  right = castlingRight(colour, rookFile < fileOf(king));
+  return "";
+}
+
+// Sets the rights and rook files of the castling field on board, whose pieces
+// are in place; letters that name no right are passed over. Returns the first
+// problem, empty when there is none.
+std::string readCastling(const std::string& field, Board& board, bool chess960) {
+  board.castlingRights = 0;
+  setStandardRookFiles(board);
+  if (field == "-") return "";
+  std::string error;
+  for (const char letter : field) {
+    int right = 0, rookFile = 0;
+    std::string problem = readCastlingLetter(letter, board, chess960, right, rookFile);
+    if (problem.empty() && (board.castlingRights & (1 << right)))
+      problem = std::string("FEN castling field names the ") + COLOUR_NAMES[right >> 1] + " " +
+                SIDE_NAMES[right & 1] + " right twice";
+    if (!problem.empty()) {
+      if (error.empty()) error = problem;
+      continue;
+    }
+    board.castlingRights |= uint8_t(1 << right);
+    board.castlingRookFile[right] = uint8_t(rookFile);
+  }
+  return error;
+}
+
 }  // namespace
 
-Board parseFen(const std::string& text) {
+Board parseFen(const std::string& text, bool chess960) {
   std::vector<std::string> fields = fenFields(text);
   while (fields.size() < 4) fields.emplace_back();
 
@@ -95,15 +160,11 @@ Board parseFen(const std::string& text) {
   for (int colour = 0; colour < 2; ++colour) {
     for (int type = PAWN; type <= KING; ++type) board.occupancy[colour] |= board.pieces[colour][type];
     const Bitboard king = board.pieces[colour][KING];
-    board.kingSquare[colour] = king ? lowestSquare(king) : NO_SQUARE;
+    board.kingSquare[colour] = uint8_t(king ? lowestSquare(king) : NO_SQUARE);
   }
 
   board.sideToMove = fields[1] == "w" ? WHITE : BLACK;
-  const std::string& castling = fields[2];
-  if (castling.find('K') != std::string::npos) board.castlingRights |= 1;
-  if (castling.find('Q') != std::string::npos) board.castlingRights |= 2;
-  if (castling.find('k') != std::string::npos) board.castlingRights |= 4;
-  if (castling.find('q') != std::string::npos) board.castlingRights |= 8;
+  readCastling(fields[2], board, chess960);
   board.epFile = fields[3] == "-" ? 8 : static_cast<uint8_t>(fields[3].empty() ? 8 : fields[3][0] - 'a');
 
   if (fields.size() == 6) {
@@ -117,7 +178,7 @@ Board parseFen(const std::string& text) {
   return board;
 }
 
-std::string fenError(const std::string& text) {
+std::string fenError(const std::string& text, bool chess960) {
   std::vector<std::string> fields = fenFields(text);
   if (fields.size() < 4) return "FEN needs at least four fields";
 
@@ -132,11 +193,11 @@ std::string fenError(const std::string& text) {
     }
     if (squares != 8) return "FEN placement rank '" + rank + "' does not describe eight squares";
   }
-  // The side to move is black for anything but "w", and castling letters may
-  // stand among other characters: both readings are harmless as they are.
+  // The side to move is black for anything but "w": harmless as it is.
   const std::string& ep = fields[3];
-  if (ep != "-" && (ep.empty() || ep[0] < 'a' || ep[0] > 'h'))
-    return "FEN en-passant field must be - or begin with a file letter a to h";
+  const char epRank = fields[1] == "w" ? '6' : '3';
+  if (ep != "-" && (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || ep[1] != epRank))
+    return std::string("FEN en-passant field must be - or a square on rank ") + epRank + " for the side to move";
   if (fields.size() == 6 && (!isDecimal(fields[4]) || !isDecimal(fields[5])))
     return "FEN move counters must be numbers";
   // The counters are kept exactly, with room for a search's moves on top.
@@ -145,7 +206,7 @@ std::string fenError(const std::string& text) {
   if (fields.size() == 6 && !inRange(fields[5], MAX_MOVE_NUMBER))
     return "FEN move number must be from 0 to " + std::to_string(MAX_MOVE_NUMBER);
 
-  const Board board = parseFen(text);
+  Board board = parseFen(text, chess960);
   for (int colour = 0; colour < 2; ++colour) {
     const char* side = colour == WHITE ? "white" : "black";
     if (popCount(board.pieces[colour][KING]) != 1) return std::string("FEN needs exactly one ") + side + " king";
@@ -155,12 +216,16 @@ std::string fenError(const std::string& text) {
   if ((board.pieces[WHITE][PAWN] | board.pieces[BLACK][PAWN]) & (RANK_1 | RANK_8))
     return "FEN has a pawn on the first or last rank";
 
-  const struct { int bit, king, rook, colour; char letter; } rights[] = {
-      {1, 4, 7, WHITE, 'K'}, {2, 4, 0, WHITE, 'Q'}, {4, 60, 63, BLACK, 'k'}, {8, 60, 56, BLACK, 'q'}};
-  for (const auto& r : rights)
-    if ((board.castlingRights & r.bit) &&
-        (!(board.pieces[r.colour][KING] & squareBit(r.king)) || !(board.pieces[r.colour][ROOK] & squareBit(r.rook))))
-      return std::string("FEN castling right ") + r.letter + " without its king and rook on their squares";
+  const std::string castlingProblem = readCastling(fields[2], board, chess960);
+  if (!castlingProblem.empty()) return castlingProblem;
+  if (!chess960) {
+    const struct { int bit, king, rook, colour; char letter; } rights[] = {
+        {1, 4, 7, WHITE, 'K'}, {2, 4, 0, WHITE, 'Q'}, {4, 60, 63, BLACK, 'k'}, {8, 60, 56, BLACK, 'q'}};
+    for (const auto& r : rights)
+      if ((board.castlingRights & r.bit) && (!(board.pieces[r.colour][KING] & squareBit(r.king)) ||
+                                             !(board.pieces[r.colour][ROOK] & squareBit(r.rook))))
+        return std::string("FEN castling right ") + r.letter + " without its king and rook on their squares";
+  }
 
   if (board.epFile != 8) {
     const int them = board.sideToMove ^ 1;
@@ -182,10 +247,17 @@ bool isMoveText(const std::string& text) {
   return text.size() == 4 || std::strchr("nbrq", text[4]) != nullptr;
 }
 
-ParsedMove parseMove(const Board& board, const std::string& text) {
+ParsedMove parseMove(const Board& board, const std::string& text, bool chess960) {
   const int colour = board.sideToMove;
   const int from = (text[0] - 'a') + 8 * (text[1] - '1');
   const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  // In Chess960 the king takes its own castling rook; the move goes to the
+  // king's destination. Taking another rook stays a plain, illegal, move.
+  if (chess960 && (board.pieces[colour][KING] & squareBit(from)) && (board.pieces[colour][ROOK] & squareBit(to))) {
+    const int right = castlingRight(colour, to < from);
+    if ((board.castlingRights & (1 << right)) && castlingRookFrom(board, right) == to)
+      return {makeMoveCode(from, castlingKingTo(right), KIND_CASTLING), false};
+  }
   const bool capture = (board.occupancy[colour ^ 1] & squareBit(to)) != 0;
   const bool pawn = (board.pieces[colour][PAWN] & squareBit(from)) != 0;
   const bool king = (board.pieces[colour][KING] & squareBit(from)) != 0;
@@ -198,7 +270,7 @@ ParsedMove parseMove(const Board& board, const std::string& text) {
     enPassant = true;
   } else if (pawn && distance == 16) {
     kind = KIND_DOUBLE_PUSH;
-  } else if (king && distance == 2) {
+  } else if (king && distance == 2 && !chess960) {
     kind = KIND_CASTLING;
     castling = true;
   }
@@ -218,4 +290,42 @@ std::string moveToText(Move move) {
   text += static_cast<char>('1' + rankOf(moveTo(move)));
   if (moveKind(move) >= KIND_PROMOTION) text += " nbrq"[promotedType(move)];
   return text;
+}
+
+std::string moveToText(const Board& board, Move move, bool chess960) {
+  if (!chess960 || !isCastling(move)) return moveToText(move);
+  const int rookFrom = castlingRookFrom(board, castlingRightOf(move));
+  return moveToText(makeMoveCode(moveFrom(move), rookFrom, KIND_QUIET));
+}
+
+std::string toFen(const Board& board, bool chess960) {
+  const std::array<int32_t, 64> mailbox = toMailbox(board);
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = mailbox[rank * 8 + file];
+      if (code < 0) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += char('0' + empty);
+      empty = 0;
+      fen += PIECE_LETTERS[code];
+    }
+    if (empty) fen += char('0' + empty);
+    if (rank) fen += '/';
+  }
+  fen += board.sideToMove == WHITE ? " w " : " b ";
+  std::string castling;
+  for (int right = 0; right < 4; ++right) {
+    if (!(board.castlingRights & (1 << right))) continue;
+    const char base = right < 2 ? 'A' : 'a';
+    castling += chess960 ? char(base + board.castlingRookFile[right]) : "KQkq"[right];
+  }
+  fen += castling.empty() ? "-" : castling;
+  if (board.epFile == 8) fen += " -";
+  else fen += std::string(" ") + char('a' + board.epFile) + (board.sideToMove == WHITE ? '6' : '3');
+  fen += " " + std::to_string(board.fiftyMoveCounter) + " " + std::to_string(board.moveNumber);
+  return fen;
 }

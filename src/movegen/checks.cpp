@@ -13,8 +13,12 @@ bool givesCheck(const Board& board, Move move) {
   const Bitboard withoutOrigin = all ^ squareBit(from);
 
   if (isCastling(move)) {
-    const int rookTo = to == 6 ? 5 : to == 2 ? 3 : to == 62 ? 61 : 59;
-    return (rookAttacks(king, withoutOrigin) & squareBit(rookTo)) != 0;
+    // Only the rook can check, from its destination, over the rank as it is
+    // after the move (in Chess960 the king may stand on the rook's old square).
+    const int right = castlingRightOf(move), rookTo = castlingRookTo(right);
+    const Bitboard after =
+        (withoutOrigin & ~squareBit(castlingRookFrom(board, right))) | squareBit(to) | squareBit(rookTo);
+    return (rookAttacks(king, after) & squareBit(rookTo)) != 0;
   }
 
   const int type = isPromotion(move) ? promotedType(move) : pieceTypeOn(board, colour, from);

@@ -117,37 +117,66 @@ void pawnPushes(const Board& board, MoveList& list, int colour) {
 
 namespace {
 
-// The four castling moves: the right, the squares that must be empty, and the
-// square the king passes (the king's own square must not be attacked either).
-struct CastlingRule {
-  Move move;
-  int colour;
-  uint8_t right;
-  Bitboard empty;
-  int passed;
+// Castling squares of a back rank as its eight file bits, for each side (h,
+// a), king file and rook file: those that must be empty, which are the king's
+// and the rook's paths, destinations included, apart from the two movers; and
+// those that must not be attacked, which are the king's own square and those
+// it crosses (its destination is left to tryMove).
+struct CastlingSquares {
+  uint8_t empty[2][8][8];
+  uint8_t guarded[2][8];
+  static constexpr unsigned span(int a, int b) {
+    unsigned bits = 0;
+    for (int f = a < b ? a : b; f <= (a < b ? b : a); ++f) bits |= 1u << f;
+    return bits;
+  }
+  constexpr CastlingSquares() : empty(), guarded() {
+    for (int aSide = 0; aSide < 2; ++aSide) {
+      const int kingTo = aSide ? 2 : 6, rookTo = aSide ? 3 : 5;
+      for (int king = 0; king < 8; ++king) {
+        guarded[aSide][king] = uint8_t((span(king, kingTo) & ~(1u << kingTo)) | (1u << king));
+        for (int rook = 0; rook < 8; ++rook)
+          empty[aSide][king][rook] =
+              uint8_t((span(king, kingTo) | span(rook, rookTo)) & ~((1u << king) | (1u << rook)));
+      }
+    }
+  }
 };
-constexpr CastlingRule CASTLING_RULES[4] = {
-    {CASTLE_WHITE_KINGSIDE, WHITE, 1, 0x60ULL, 5},
-    {CASTLE_WHITE_QUEENSIDE, WHITE, 2, 0x0EULL, 3},
-    {CASTLE_BLACK_KINGSIDE, BLACK, 4, 0x6000000000000000ULL, 61},
-    {CASTLE_BLACK_QUEENSIDE, BLACK, 8, 0x0E00000000000000ULL, 59},
-};
+constexpr CastlingSquares CASTLING_SQUARES;
 
-// The king's destination is not tested: tryMove rejects castling into check.
-inline bool castlingAllowed(const Board& board, const CastlingRule& rule) {
-  if (!(board.castlingRights & rule.right)) return false;
-  const int them = rule.colour ^ 1;
-  return !(allPieces(board) & rule.empty) &&
-         !attackersTo(board, them, board.kingSquare[rule.colour]) && !attackersTo(board, them, rule.passed);
+// Whether colour may castle with right, its king's destination aside: the
+// right is held, the squares the king and the rook cross and land on hold
+// nothing but those two, and the king neither stands on nor crosses an
+// attacked square. tryMove rejects castling into check with the rook moved,
+// so it sees an enemy slider behind the rook on the rank; the rook standing
+// in its old place while the crossed squares are tested hides nothing, since
+// a slider it shields from them attacks the king's destination as well.
+inline bool castlingAllowed(const Board& board, int colour, int right) {
+  if (!(board.castlingRights & (1 << right))) return false;
+  const int base = 56 * colour, aSide = right & 1, kingFile = board.kingSquare[colour] & 7;
+  const unsigned backRank = unsigned(allPieces(board) >> base) & 0xFF;
+  if (backRank & CASTLING_SQUARES.empty[aSide][kingFile][board.castlingRookFile[right]]) return false;
+  Bitboard guarded = Bitboard(CASTLING_SQUARES.guarded[aSide][kingFile]) << base;
+  while (guarded)
+    if (attackersTo(board, colour ^ 1, popLowest(guarded))) return false;
+  return true;
+}
+
+inline Move castlingMove(const Board& board, int colour, int right) {
+  return makeMoveCode(board.kingSquare[colour], castlingKingTo(right), KIND_CASTLING);
 }
 
 }  // namespace
 
 void quietMoves(const Board& board, MoveList& list, int colour, MoverRuns* runs) {
   const Bitboard all = allPieces(board);
-  // King side first, then queen side: the two rules of colour.
-  for (int i = 2 * colour; i < 2 * colour + 2; ++i)
-    if (castlingAllowed(board, CASTLING_RULES[i])) list.push(CASTLING_RULES[i].move);
+  // The h-side first, then the a-side.
+  if (board.castlingRights & (3 << (2 * colour))) {
+    if (castlingAllowed(board, colour, castlingRight(colour, false)))
+      list.push(castlingMove(board, colour, castlingRight(colour, false)));
+    if (castlingAllowed(board, colour, castlingRight(colour, true)))
+      list.push(castlingMove(board, colour, castlingRight(colour, true)));
+  }
   if (runs) runs->close(KING, list.count);
   allPieceMovesOnto(board, list, colour, ~all, KIND_QUIET, runs);
   pawnPushes(board, list, colour);
@@ -242,10 +271,9 @@ bool isPseudoLegal(const Board& board, Move move) {
   const int type = pieceTypeOn(board, colour, from);
 
   if (kind == KIND_CASTLING) {
-    if (type != KING) return false;
-    for (const CastlingRule& rule : CASTLING_RULES)
-      if (rule.move == move) return rule.colour == colour && castlingAllowed(board, rule);
-    return false;
+    if (type != KING || rankOf(to) != (colour == WHITE ? 0 : 7)) return false;
+    const int right = castlingRightOf(move);
+    return to == castlingKingTo(right) && castlingAllowed(board, colour, right);
   }
 
   if (kind == KIND_EN_PASSANT) {

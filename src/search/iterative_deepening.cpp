@@ -149,7 +149,7 @@ void finish(const Deepening& d) {
   assert(isLegalMove(d.board, d.bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));
   searchStopped = true;
-  printBestMove(d.bestMove, ponderMove);
+  printBestMove(d.board, d.bestMove, ponderMove);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct PrincipalVariation {
 
 // Search-wide values, set before the threads start and only read while they run.
 extern int32_t multiPV;
+extern bool chess960;  // UCI_Chess960: castling is written as the king taking its own rook
 extern int64_t searchStartTime;  // steady clock, nanoseconds
 extern uint64_t hardTimeLimit;   // milliseconds after searchStartTime
 extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none

@@ -36,7 +36,9 @@ std::string statistics(int64_t elapsed, const SearchTotals& totals) {
 }
 
 // A fail low of a later line may have no line to show; then the field is left out.
-std::string pvText(const PrincipalVariation& pv) { return pv.count > 0 ? " pv " + lineToText(pv) : ""; }
+std::string pvText(const Board& root, const PrincipalVariation& pv) {
+  return pv.count > 0 ? " pv " + lineToText(root, pv, chess960) : "";
+}
 
 }  // namespace
 
@@ -48,17 +50,17 @@ void printResultLine(const Board& root, int depth, int line, int score, int64_t 
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
   text += " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) +
-          pvText(printed);
+          pvText(root, printed);
   writeLine(text);
 }
 
-void printBoundLine([[maybe_unused]] const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+void printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
                     const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
   assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
             scoreText(score, false, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
-            statistics(elapsed, totals) + pvText(pv));
+            statistics(elapsed, totals) + pvText(root, pv));
 }
 
 void printInterruptedLine(int depth, int64_t elapsed) {
@@ -67,15 +69,15 @@ void printInterruptedLine(int depth, int64_t elapsed) {
             statistics(elapsed, totals));
 }
 
-void printCurrentMoveLine(int depth, Move move, int moveNumber, int64_t elapsed) {
+void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumber, int64_t elapsed) {
   const SearchTotals totals = searchTotals();
-  writeLine("info depth " + std::to_string(depth) + " currmove " + moveToText(move) + " currmovenumber " +
+  writeLine("info depth " + std::to_string(depth) + " currmove " + moveToText(root, move, chess960) + " currmovenumber " +
             std::to_string(moveNumber) + " nodes " + std::to_string(totals.nodes) + " nps " +
             std::to_string(totals.nodes * 1000 / uint64_t(elapsed)));
 }
 
-void printBestMove(Move bestMove, Move ponderMove) {
-  std::string text = "bestmove " + moveToText(bestMove);
-  if (ponderMove != MOVE_NONE) text += " ponder " + moveToText(ponderMove);
+void printBestMove(const Board& root, Move bestMove, Move ponderMove) {
+  std::string text = "bestmove " + moveToText(root, bestMove, chess960);
+  if (ponderMove != MOVE_NONE) text += " ponder " + moveToText(root, ponderMove, chess960);
   writeLine(text);
 }

@@ -24,5 +24,5 @@ void printResultLine(const Board& root, int depth, int line, int score, int64_t 
 void printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
                     const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit);
 void printInterruptedLine(int depth, int64_t elapsed);
-void printCurrentMoveLine(int depth, Move move, int moveNumber, int64_t elapsed);
-void printBestMove(Move bestMove, Move ponderMove);
+void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumber, int64_t elapsed);
+void printBestMove(const Board& root, Move bestMove, Move ponderMove);

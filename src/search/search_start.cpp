@@ -15,6 +15,7 @@
 #include "tablebase/tablebase.h"
 
 int32_t multiPV = 1;
+bool chess960 = false;
 int64_t searchStartTime = 0;
 int tbProbeLimit = 0;
 

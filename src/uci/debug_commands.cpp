@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/output.h"
 #include "movegen/perft.h"
+#include "search/search.h"
 #include "search/search_flags.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
@@ -22,6 +24,9 @@ void boardCommand(UciState& state) {
     text += "|\n";
   }
   text += "  abcdefgh\n";
+  // Standard chess keeps the plain diagram; Chess960 adds the FEN, whose
+  // castling field names the rook files.
+  if (chess960) text += "Fen: " + toFen(state.position, true) + "\n";
   writeReport(text);
 }
 

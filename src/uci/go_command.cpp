@@ -45,7 +45,7 @@ void readSearchMoves(UciState& state) {
     if (word.size() < 2 || word[1] < '0' || word[1] > '9') return;
     // Only well-formed move words are read; the search keeps the legal ones.
     if (isMoveText(word) && state.searchMoves.count < MAX_MOVES)
-      state.searchMoves.push(parseMove(state.position, word).move);
+      state.searchMoves.push(parseMove(state.position, word, chess960).move);
     if (i + 1 >= words.size() || words[i + 1].size() < 4) return;
     ++i;
   }

@@ -49,6 +49,10 @@ std::vector<UciOption> declareOptions() {
        [](UciState&, const std::string& path) { loadTablebases(path); }, nullptr},
       spin("ScaleMaterial", 100, 0, 500, [](UciState&, int64_t v) { scaleMaterial = int32_t(v); }),
       spin("ScaleKingSafety", 100, 0, 500, [](UciState&, int64_t v) { scaleKingSafety = int32_t(v); }),
+      // Read by position, go searchmoves, board and the search's move text;
+      // the current position stays as it is.
+      {"UCI_Chess960", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { chess960 = v != 0; }, nullptr,
+       nullptr},
   };
 #ifdef KORVANE_TUNE
   for (const Tunable* t : tunables())

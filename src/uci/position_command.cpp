@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "movegen/movegen.h"
+#include "search/search.h"
 #include "search/thread_data.h"
 #include "uci/commands.h"
 
@@ -39,16 +40,16 @@ void positionCommand(UciState& state) {
     if (fields == 2) fen += " - -";
   }
   if (fen.empty()) return refuse("position needs startpos or fen");
-  const std::string error = fenError(fen);
+  const std::string error = fenError(fen, chess960);
   if (!error.empty()) return refuse(error);
 
-  Board board = parseFen(fen);
+  Board board = parseFen(fen, chess960);
   uint64_t keys[GAME_HISTORY_LIMIT];
   int count = 0;
   for (size_t i = movesAt + 1; i < n; ++i) {
     const std::string& word = words[i];
     if (!isMoveText(word)) return refuse("position has a malformed move '" + word + "'");
-    const ParsedMove parsed = parseMove(board, word);
+    const ParsedMove parsed = parseMove(board, word, chess960);
     if (!isLegalMove(board, parsed.move)) return refuse("position has an illegal move '" + word + "'");
     if (parsed.reversible) {
       // Only the most recent keys can still be repeated; keep room for the search path.

@@ -22,6 +22,7 @@ const char* const UCI_REPLY =
     "option name SyzygyPath type string default <empty>\n"
     "option name ScaleMaterial type spin default 100 min 0 max 500\n"
     "option name ScaleKingSafety type spin default 100 min 0 max 500\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 const char* const START_DIAGRAM =

@@ -26,36 +26,7 @@ inline std::vector<std::string> readDataLines(const std::string& name) {
 }
 
 // The FEN text of a Board (placement, side, castling, en passant, counters).
-inline std::string boardToFen(const Board& board) {
-  const std::array<int32_t, 64> mailbox = toMailbox(board);
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int code = mailbox[rank * 8 + file];
-      if (code < 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += "PNBRQKpnbrqk"[code];
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += board.sideToMove == WHITE ? " w " : " b ";
-  std::string castling;
-  if (board.castlingRights & 1) castling += 'K';
-  if (board.castlingRights & 2) castling += 'Q';
-  if (board.castlingRights & 4) castling += 'k';
-  if (board.castlingRights & 8) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  if (board.epFile == 8) fen += " -";
-  else fen += std::string(" ") + char('a' + board.epFile) + (board.sideToMove == WHITE ? '6' : '3');
-  fen += " " + std::to_string(board.fiftyMoveCounter) + " " + std::to_string(board.moveNumber);
-  return fen;
-}
+inline std::string boardToFen(const Board& board, bool chess960 = false) { return toFen(board, chess960); }
 
 // Top-to-bottom mirror with colours and side to move swapped.
 inline Board mirrorBoard(const Board& board) {
@@ -67,6 +38,7 @@ inline Board mirrorBoard(const Board& board) {
   }
   m.sideToMove = board.sideToMove ^ 1;
   m.castlingRights = uint8_t(((board.castlingRights & 3) << 2) | ((board.castlingRights >> 2) & 3));
+  for (int right = 0; right < 4; ++right) m.castlingRookFile[right ^ 2] = board.castlingRookFile[right];
   m.epFile = board.epFile;
   m.fiftyMoveCounter = board.fiftyMoveCounter;
   m.moveNumber = board.moveNumber;
