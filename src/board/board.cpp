@@ -28,7 +28,7 @@ void initZobrist() {
   b.pieces[BLACK][KING] = 0x1000000000000000ULL;
   b.occupancy[WHITE] = 0xFFFFULL;
   b.occupancy[BLACK] = 0xFFFF000000000000ULL;
-  b.epFile = 8;
+  b.epFile = NO_EP_FILE;
   b.sideToMove = WHITE;
   b.moveNumber = 1;
   b.castlingRights = 15;
@@ -49,7 +49,7 @@ uint64_t computeKey(const Board& board) {
   for (int colour = 0; colour < 2; ++colour)
     for (int type = PAWN; type <= KING; ++type) {
       Bitboard b = board.pieces[colour][type];
-      while (b) key ^= pieceKey(colour * 6 + type, popLowest(b));
+      while (b) key ^= pieceKey(pieceCode(colour, type), popLowest(b));
     }
   if (board.sideToMove == BLACK) key ^= zobristKeys[ZOBRIST_SIDE_INDEX];
   key ^= zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
@@ -63,7 +63,7 @@ std::array<int32_t, 64> toMailbox(const Board& board) {
   for (int colour = 0; colour < 2; ++colour)
     for (int type = PAWN; type <= KING; ++type) {
       Bitboard b = board.pieces[colour][type];
-      while (b) mailbox[popLowest(b)] = colour * 6 + type;
+      while (b) mailbox[popLowest(b)] = pieceCode(colour, type);
     }
   return mailbox;
 }
@@ -75,19 +75,19 @@ inline void movePiece(Board& board, int colour, int type, int from, int to) {
   Bitboard change = squareBit(from) ^ squareBit(to);
   board.pieces[colour][type] ^= change;
   board.occupancy[colour] ^= change;
-  board.zobristKey ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + type, to);
+  board.zobristKey ^= pieceKey(pieceCode(colour, type), from) ^ pieceKey(pieceCode(colour, type), to);
 }
 
 inline void removePiece(Board& board, int colour, int type, int square) {
   board.pieces[colour][type] ^= squareBit(square);
   board.occupancy[colour] ^= squareBit(square);
-  board.zobristKey ^= pieceKey(colour * 6 + type, square);
+  board.zobristKey ^= pieceKey(pieceCode(colour, type), square);
 }
 
 inline void addPiece(Board& board, int colour, int type, int square) {
   board.pieces[colour][type] |= squareBit(square);
   board.occupancy[colour] |= squareBit(square);
-  board.zobristKey ^= pieceKey(colour * 6 + type, square);
+  board.zobristKey ^= pieceKey(pieceCode(colour, type), square);
 }
 
 // The rook's file comes from the position; in Chess960 the king or the rook
@@ -104,7 +104,7 @@ __attribute__((noinline)) void castle(Board& board, int colour, int kingFrom, in
   board.zobristKey ^= keys[KING * 64 + kingFrom] ^ keys[KING * 64 + kingTo] ^ keys[ROOK * 64 + rookFrom] ^
                       keys[ROOK * 64 + rookTo];
   ++board.fiftyMoveCounter;
-  board.epFile = 8;
+  board.epFile = NO_EP_FILE;
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ bool movedConsistently(const Board& before, Move move, const Board& after) {
   rebuilt.sideToMove = after.sideToMove;
   rebuilt.castlingRights = after.castlingRights;
   rebuilt.epFile = after.epFile;
-  if (after.zobristKey != computeKey(rebuilt) || after.sideToMove != (before.sideToMove ^ 1) || after.epFile > 8 ||
+  if (after.zobristKey != computeKey(rebuilt) || after.sideToMove != (before.sideToMove ^ 1) || after.epFile > NO_EP_FILE ||
       (after.castlingRights & ~before.castlingRights))
     return false;
   // A right still held has its king on the back rank and its rook, on that
@@ -167,15 +167,15 @@ void makeMove(Board& board, Move move, int colour) {
     removePiece(board, colour, PAWN, from);
     addPiece(board, colour, promotedType(move), to);
     board.fiftyMoveCounter = 0;
-    board.epFile = 8;
+    board.epFile = NO_EP_FILE;
   } else if (kind == KIND_QUIET || kind == KIND_DOUBLE_PUSH) {
     movePiece(board, colour, type, from, to);
     if (type == PAWN) {
       board.fiftyMoveCounter = 0;
-      board.epFile = kind == KIND_DOUBLE_PUSH ? static_cast<uint8_t>(from & 7) : 8;
+      board.epFile = kind == KIND_DOUBLE_PUSH ? static_cast<uint8_t>(from & 7) : NO_EP_FILE;
     } else {
       ++board.fiftyMoveCounter;
-      board.epFile = 8;
+      board.epFile = NO_EP_FILE;
       recheckRooks = type == ROOK;
     }
   } else if (kind == KIND_CASTLING) {
@@ -184,13 +184,13 @@ void makeMove(Board& board, Move move, int colour) {
     movePiece(board, colour, PAWN, from, to);
     removePiece(board, them, PAWN, board.epFile + 24 + 8 * them);
     board.fiftyMoveCounter = 0;
-    board.epFile = 8;
+    board.epFile = NO_EP_FILE;
     recheckRooks = true;
   } else {  // plain capture
     removePiece(board, them, occupiedPieceType(board, them, to), to);
     movePiece(board, colour, type, from, to);
     board.fiftyMoveCounter = 0;
-    board.epFile = 8;
+    board.epFile = NO_EP_FILE;
     recheckRooks = true;
   }
 
@@ -225,13 +225,13 @@ void makeMove(Board& board, Move move, int colour) {
 void makeNullMove(Board& board) {
   board.sideToMove ^= 1;
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
-  board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^ zobristKeys[ZOBRIST_EP_INDEX + 8];
-  board.epFile = 8;
+  board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^ zobristKeys[ZOBRIST_EP_INDEX + NO_EP_FILE];
+  board.epFile = NO_EP_FILE;
 }
 
 void unmakeNullMove(Board& board, uint8_t savedEpFile) {
   board.sideToMove ^= 1;
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
-  board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + 8] ^ zobristKeys[ZOBRIST_EP_INDEX + savedEpFile];
+  board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + NO_EP_FILE] ^ zobristKeys[ZOBRIST_EP_INDEX + savedEpFile];
   board.epFile = savedEpFile;
 }

@@ -12,7 +12,7 @@ struct Board {
   Bitboard occupancy[2];  // white, black
   Bitboard pieces[2][6];  // [colour][pawn..king]
   uint64_t zobristKey;
-  uint8_t epFile;          // file of a pawn that just advanced two squares; 8 = none
+  uint8_t epFile;          // file of a pawn that just advanced two squares, or NO_EP_FILE
   uint8_t castlingRights;  // bit 0 K, bit 1 Q, bit 2 k, bit 3 q
   uint16_t sideToMove;
   uint16_t moveNumber;
@@ -83,33 +83,34 @@ inline int pieceTypeOn(const Board& board, int colour, int square) {
 // entry of the child before the move is made; never for identifying it.
 // type is the mover's type, or -1 for an empty origin.
 inline uint64_t keyAfterMove(const Board& board, Move move, int type) {
-  const int colour = board.sideToMove, from = move & 63, to = (move >> 6) & 63, kind = move >> 12;
-  const int newType = kind >= 8 ? (kind & 3) + 1 : type;
+  const int colour = board.sideToMove, from = moveFrom(move), to = moveTo(move), kind = moveKind(move);
+  const int newType = kind >= KIND_PROMOTION ? promotedType(move) : type;
   uint64_t key = board.zobristKey ^ zobristKeys[ZOBRIST_SIDE_INDEX] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^
-                 zobristKeys[ZOBRIST_EP_INDEX + (kind == 1 ? (from & 7) : 8)];
+                 zobristKeys[ZOBRIST_EP_INDEX + (kind == KIND_DOUBLE_PUSH ? fileOf(from) : NO_EP_FILE)];
   if (type < 0) return key;
-  key ^= pieceKey(colour * 6 + type, from) ^ pieceKey(colour * 6 + newType, to);
-  if (kind == 2) {
+  key ^= pieceKey(pieceCode(colour, type), from) ^ pieceKey(pieceCode(colour, newType), to);
+  if (kind == KIND_CASTLING) {
     const int right = castlingRightOf(move);
-    key ^= pieceKey(colour * 6 + 3, castlingRookFrom(board, right)) ^ pieceKey(colour * 6 + 3, castlingRookTo(right));
+    key ^= pieceKey(pieceCode(colour, ROOK), castlingRookFrom(board, right)) ^
+           pieceKey(pieceCode(colour, ROOK), castlingRookTo(right));
   }
-  if (move & 0x4000) {
+  if (isCapture(move)) {
     const int them = colour ^ 1;
-    const int square = kind == 5 ? board.epFile + 24 + 8 * them : to;
-    const int captured = kind == 5 ? 0 : pieceTypeOn(board, them, square);
-    if (captured >= 0) key ^= pieceKey(them * 6 + captured, square);
+    const int square = kind == KIND_EN_PASSANT ? board.epFile + 24 + 8 * them : to;
+    const int captured = kind == KIND_EN_PASSANT ? PAWN : pieceTypeOn(board, them, square);
+    if (captured >= 0) key ^= pieceKey(pieceCode(them, captured), square);
   }
   return key;
 }
 
 inline uint64_t keyAfterMove(const Board& board, Move move) {
-  return keyAfterMove(board, move, pieceTypeOn(board, board.sideToMove, move & 63));
+  return keyAfterMove(board, move, pieceTypeOn(board, board.sideToMove, moveFrom(move)));
 }
 
 // The key the position will have after makeNullMove.
 inline uint64_t keyAfterNullMove(const Board& board) {
   return board.zobristKey ^ zobristKeys[ZOBRIST_SIDE_INDEX] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile] ^
-         zobristKeys[ZOBRIST_EP_INDEX + 8];
+         zobristKeys[ZOBRIST_EP_INDEX + NO_EP_FILE];
 }
 
 // Piece codes (colour * 6 + type) per square, -1 for an empty square.

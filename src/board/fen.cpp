@@ -165,7 +165,7 @@ Board parseFen(const std::string& text, bool chess960) {
 
   board.sideToMove = fields[1] == "w" ? WHITE : BLACK;
   readCastling(fields[2], board, chess960);
-  board.epFile = fields[3] == "-" ? 8 : static_cast<uint8_t>(fields[3].empty() ? 8 : fields[3][0] - 'a');
+  board.epFile = fields[3] == "-" || fields[3].empty() ? NO_EP_FILE : static_cast<uint8_t>(fields[3][0] - 'a');
 
   if (fields.size() == 6) {
     board.fiftyMoveCounter = static_cast<uint16_t>(std::atoi(fields[4].c_str()));
@@ -227,7 +227,7 @@ std::string fenError(const std::string& text, bool chess960) {
         return std::string("FEN castling right ") + r.letter + " without its king and rook on their squares";
   }
 
-  if (board.epFile != 8) {
+  if (board.epFile != NO_EP_FILE) {
     const int them = board.sideToMove ^ 1;
     const int pawnSquare = board.epFile + 24 + 8 * them;  // where the pawn stands after its double step
     const int passed = them == WHITE ? pawnSquare - 8 : pawnSquare + 8;
@@ -324,7 +324,7 @@ std::string toFen(const Board& board, bool chess960) {
     castling += chess960 ? char(base + board.castlingRookFile[right]) : "KQkq"[right];
   }
   fen += castling.empty() ? "-" : castling;
-  if (board.epFile == 8) fen += " -";
+  if (board.epFile == NO_EP_FILE) fen += " -";
   else fen += std::string(" ") + char('a' + board.epFile) + (board.sideToMove == WHITE ? '6' : '3');
   fen += " " + std::to_string(board.fiftyMoveCounter) + " " + std::to_string(board.moveNumber);
   return fen;

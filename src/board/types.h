@@ -10,6 +10,11 @@ enum Colour : int { WHITE = 0, BLACK = 1 };
 enum PieceType : int { PAWN = 0, KNIGHT = 1, BISHOP = 2, ROOK = 3, QUEEN = 4, KING = 5 };
 
 constexpr int NO_SQUARE = 64;
+// The en-passant file of a position where no pawn has just advanced two squares.
+constexpr int NO_EP_FILE = 8;
+
+// 0..11: white pawn, knight, bishop, rook, queen, king, then the black ones.
+constexpr int pieceCode(int colour, int type) { return colour * 6 + type; }
 constexpr Move MOVE_NONE = 0;
 
 // Move layout: origin bits 0-5, destination bits 6-11, kind bits 12-15.
@@ -17,6 +22,8 @@ constexpr Move CAPTURE_FLAG = 0x4000;
 constexpr Move PROMOTION_FLAG = 0x8000;
 constexpr int KIND_QUIET = 0, KIND_DOUBLE_PUSH = 1, KIND_CASTLING = 2, KIND_CAPTURE = 4,
               KIND_EN_PASSANT = 5, KIND_PROMOTION = 8, KIND_CAPTURE_PROMOTION = 12;
+// Promotions to a queen: the promotion kinds plus the queen's offset, 3.
+constexpr int KIND_QUEEN_PROMOTION = KIND_PROMOTION + 3, KIND_QUEEN_CAPTURE_PROMOTION = KIND_CAPTURE_PROMOTION + 3;
 
 constexpr int moveFrom(Move m) { return m & 63; }
 constexpr int moveTo(Move m) { return (m >> 6) & 63; }

@@ -83,3 +83,53 @@ bool givesCheck(const Board& board, const CheckInfo& info, Move move) {
   // Only lifting a lone blocker can uncover a check.
   return (info.discoverers & squareBit(from)) && givesCheck(board, move);
 }
+
+namespace {
+
+// Moves of one piece that check directly, or every move when lifting the piece
+// uncovers a check by a slider behind it (queens: direct checks only).
+template <int TYPE>
+void pieceChecks(const Board& board, MoveList& list, const CheckInfo& info, Bitboard pieces) {
+  const Bitboard all = allPieces(board);
+  while (pieces) {
+    const int from = popLowest(pieces);
+    Bitboard targets;
+    if (TYPE == KNIGHT) targets = knightAttacks[from];
+    else if (TYPE == BISHOP) targets = bishopAttacks(from, all);
+    else if (TYPE == ROOK) targets = rookAttacks(from, all);
+    else targets = queenAttacks(from, all);
+    targets &= ~all;
+    if (TYPE == QUEEN || !(info.discoverers & squareBit(from))) targets &= info.checkSquares[TYPE];
+    while (targets) list.push(makeMoveCode(from, popLowest(targets), KIND_QUIET));
+  }
+}
+
+}  // namespace
+
+void quietChecks(const Board& board, MoveList& list, int colour) {
+  const int king = board.kingSquare[colour ^ 1];
+  const Bitboard empty = ~allPieces(board);
+  const Bitboard pawns = board.pieces[colour][PAWN];
+  const Bitboard origins = pawnAttackOrigins(colour, king);
+  const int delta = colour == WHITE ? 8 : -8;
+  const Bitboard single = (colour == WHITE ? pawns << 8 : pawns >> 8) & empty;
+  const Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL : (single >> 8) & empty & 0xFF00000000ULL;
+  Bitboard singleChecks = single & origins, doubleChecks = doubles & origins;
+  while (singleChecks) {
+    const int to = popLowest(singleChecks);
+    list.push(makeMoveCode(to - delta, to, KIND_QUIET));
+  }
+  while (doubleChecks) {
+    const int to = popLowest(doubleChecks);
+    list.push(makeMoveCode(to - 2 * delta, to, KIND_DOUBLE_PUSH));
+  }
+  const Bitboard* own = board.pieces[colour];
+  if (!(own[KNIGHT] | own[BISHOP] | own[ROOK] | own[QUEEN])) return;
+  CheckInfo info;
+  initCheckInfo(info, board);
+  const Bitboard kingColour = (LIGHT_SQUARES & squareBit(king)) ? LIGHT_SQUARES : DARK_SQUARES;
+  pieceChecks<KNIGHT>(board, list, info, own[KNIGHT] & kingColour);
+  pieceChecks<BISHOP>(board, list, info, own[BISHOP] & kingColour);
+  pieceChecks<ROOK>(board, list, info, own[ROOK]);
+  pieceChecks<QUEEN>(board, list, info, own[QUEEN]);
+}

@@ -17,3 +17,6 @@ struct CheckInfo {
 void initCheckInfo(CheckInfo& info, const Board& board);
 // givesCheck's answer, cheaper for the many ordinary moves of one node.
 bool givesCheck(const Board& board, const CheckInfo& info, Move move);
+
+// Quiet moves of colour that check the enemy king, in generation order.
+void quietChecks(const Board& board, MoveList& list, int colour);

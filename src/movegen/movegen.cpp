@@ -87,7 +87,7 @@ void pawnCaptures(const Board& board, MoveList& list, int colour, Bitboard targe
     addPawnMoves(list, ((pawns >> 9) & NOT_FILE_H) & targets, -9, RANK_1, withPromotions, true);
     addPawnMoves(list, ((pawns >> 7) & NOT_FILE_A) & targets, -7, RANK_1, withPromotions, true);
   }
-  if (board.epFile != 8) {
+  if (board.epFile != NO_EP_FILE) {
     const int m = board.epFile + 24 + 8 * (colour ^ 1);
     const int t = colour == WHITE ? m + 8 : m - 8;
     if (fileOf(m) != 7 && (pawns & squareBit(m + 1))) list.push(makeMoveCode(m + 1, t, KIND_EN_PASSANT));
@@ -277,7 +277,7 @@ bool isPseudoLegal(const Board& board, Move move) {
   }
 
   if (kind == KIND_EN_PASSANT) {
-    if (type != PAWN || board.epFile == 8) return false;
+    if (type != PAWN || board.epFile == NO_EP_FILE) return false;
     const int m = board.epFile + 24 + 8 * them;
     if (to != (colour == WHITE ? m + 8 : m - 8)) return false;
     return (from == m + 1 && fileOf(m) != 7) || (from == m - 1 && fileOf(m) != 0);

@@ -39,7 +39,7 @@ struct Deepening {
 int16_t rootOrderingScore(const Board& board, const SearchThreadData& td, Move move, int depth) {
   const int side = board.sideToMove;
   if (isCapture(move)) return int16_t(captureOrder(board, td, side, move, depth) + 16384);
-  if (moveKind(move) == 11) return 2048;
+  if (moveKind(move) == KIND_QUEEN_PROMOTION) return 2048;
   return int16_t(td.history[side][pieceTypeOn(board, side, moveFrom(move))][moveTo(move)]);
 }
 

@@ -79,5 +79,3 @@ inline int captureOrder(const Board& board, const SearchThreadData& td, int colo
          td.captureHistory[colour][mover][captured][moveTo(move)];
 }
 
-// Quiet moves of colour that check the enemy king, in generation order.
-void quietChecks(const Board& board, MoveList& list, int colour);

@@ -159,7 +159,7 @@ uint64_t materialKeyOfCounts(const int counts[2][6]) {
   uint64_t key = 0;
   for (int colour = 0; colour < 2; ++colour)
     for (int type = PAWN; type <= KING; ++type)
-      for (int square = 0; square < counts[colour][type]; ++square) key ^= pieceKey(colour * 6 + type, square);
+      for (int square = 0; square < counts[colour][type]; ++square) key ^= pieceKey(pieceCode(colour, type), square);
   return key;
 }
 

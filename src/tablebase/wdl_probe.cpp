@@ -80,7 +80,7 @@ uint64_t materialKeyOf(const Board& board, bool swapColours) {
     const int keyColour = swapColours ? colour ^ 1 : colour;
     for (int type = PAWN; type <= KING; ++type) {
       const int count = popCount(board.pieces[colour][type]);
-      for (int square = 0; square < count; ++square) key ^= pieceKey(keyColour * 6 + type, square);
+      for (int square = 0; square < count; ++square) key ^= pieceKey(pieceCode(keyColour, type), square);
     }
   }
   return key;
