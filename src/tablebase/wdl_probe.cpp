@@ -171,7 +171,8 @@ int readWdlValue(const Board& board, int& success) {
   const int value = file < 0 ? DECODE_FAILED
                              : decodeValue(*sections[file].decoder[view.side],
                                            positionIndex(shape, sections[file], view.side, squares));
-  if (value == DECODE_FAILED) {
+  // Stored values are 0..4; any other byte is as corrupt as a block that does not decode.
+  if (value == DECODE_FAILED || value > 4) {
     disableCorruptEntry(*slot, key);
     success = 0;
     return 0;
