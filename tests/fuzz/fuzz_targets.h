@@ -13,7 +13,8 @@
 // Lines of UCI input for the command loop. Commands that would take long
 // (deep perft and bench, a large Hash, many threads) are bounded, SyzygyPath
 // is skipped, and every line's search is stopped at once. Every input starts
-// from the same options and position, and leaves them so.
+// from the same options (a 1 MB Hash, one thread) and the initial position,
+// and leaves them so.
 void runCommandLoopInput(UciState& state, const uint8_t* data, size_t size);
 
 // A FEN line, then move texts separated by white space. An accepted FEN is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_targets.h"
+#include "search/tt.h"
 #include "support/syzygy_support.h"
 #include "support/test_support.h"
 
@@ -52,6 +53,8 @@ void runInputs(const std::string& target, Fn fn) {
 TEST(FuzzInputs, CommandLoop) {
   runInputs("command_loop",
             [](const std::string&, const uint8_t* data, size_t size) { runCommandLoopInput(engineState(), data, size); });
+  // The target works with a small table; the other tests expect the start-up size.
+  ttResize(16);
 }
 
 TEST(FuzzInputs, FenAndMoveText) {
@@ -65,6 +68,8 @@ TEST(FuzzInputs, TablebaseFiles) {
   runInputs("tablebase", [&](const std::string& name, const uint8_t* data, size_t size) {
     const int answered = runTablebaseInput(engineState(), data, size, syzygyDir());
     const bool wholeSeed = name.find("-rtb") != std::string::npos && name.find("-first-") == std::string::npos;
-    if (wholeSeed && realTables) EXPECT_GT(answered, 0);
+    if (wholeSeed && realTables) {
+      EXPECT_GT(answered, 0);
+    }
   });
 }
