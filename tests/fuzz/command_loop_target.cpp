@@ -89,8 +89,9 @@ std::string boundedLine(const std::string& line) {
   return line;
 }
 
-// The options the loop starts each input with, and the positions of the two
-// whose reset is costly (the table is reallocated, threads are replaced).
+// The options every input starts with. Hash and Threads are reset only when
+// an input set them, since their reset is costly (the table is reallocated,
+// threads are replaced).
 const char* const OPTION_RESETS[] = {
     "setoption name Hash value 1",           "setoption name Threads value 1",
     "setoption name MultiPV value 1",        "setoption name BufferTime value 300",
@@ -98,8 +99,7 @@ const char* const OPTION_RESETS[] = {
 };
 constexpr int HASH_RESET = 0, THREADS_RESET = 1;
 
-// Leaves the options and the position as every input finds them; the Hash
-// and Threads options only when a line may have changed them.
+// Leaves the options and the position as every input finds them.
 void resetEngine(UciState& state, bool hashTouched, bool threadsTouched) {
   stopSearch(state);
   for (int i = 0; i < int(std::size(OPTION_RESETS)); ++i)
@@ -116,7 +116,7 @@ void runCommandLoopInput(UciState& state, const uint8_t* data, size_t size) {
   if (firstInput) resetEngine(state, true, true);
   firstInput = false;
 
-  bool hashTouched = false, threadsTouched = false;
+  bool hashTouched = false, threadsTouched = false, benchRun = false;
   const std::string input(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
   while (start <= input.size()) {
@@ -124,7 +124,11 @@ void runCommandLoopInput(UciState& state, const uint8_t* data, size_t size) {
     if (end == std::string::npos) end = input.size();
     const std::string line = boundedLine(input.substr(start, end - start));
     start = end + 1;
-    if (line.empty()) continue;
+    // bench searches its own positions from cleared tables: a second one in
+    // the same input only repeats the first, at the cost of fifteen searches.
+    const bool bench = line.rfind("bench", 0) == 0;
+    if (line.empty() || (bench && benchRun)) continue;
+    benchRun |= bench;
     hashTouched |= line.rfind("setoption name Hash", 0) == 0;
     threadsTouched |= line.rfind("setoption name Threads", 0) == 0;
     const bool goOn = handleCommand(state, line);
