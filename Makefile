@@ -3,6 +3,11 @@
 BUILD_DIR ?= build/release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# ON turns every compiler warning into an error (CI builds this way).
+WERROR ?= OFF
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := command_loop fen tablebase
 
 # The AVX2 program needs all of these instructions (LZCNT shows as abm);
 # otherwise the generic one runs.
@@ -14,7 +19,7 @@ else
 PROGRAM := korvane-generic
 endif
 
-.PHONY: all build engine install run test test-deep test-sanitize test-tsan bench clean
+.PHONY: all build build-clang engine install run test test-deep test-sanitize test-tsan fuzz fuzz-build bench clean
 
 # `make EXE=path [CXX=compiler]`, as testing frameworks such as OpenBench run
 # it: only the program for this processor, built by that compiler in a build
@@ -33,7 +38,7 @@ engine:
 	cp $(ENGINE_BUILD_DIR)/$(PROGRAM) $(EXE)
 
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # make install PREFIX=/usr/local: the two programs, the korvane command that
@@ -41,6 +46,11 @@ build:
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Everything (programs, tests, benchmarks) built by clang instead of g++.
+build-clang:
+	cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_WERROR=$(WERROR)
+	cmake --build build/clang -j $(JOBS)
 
 run: build
 	@exec $(BUILD_DIR)/$(PROGRAM)
@@ -65,6 +75,22 @@ test-tsan:
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TSAN=ON -DKORVANE_BENCHMARKS=OFF
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && ctest -L threads -j $(JOBS) --output-on-failure --timeout 1200
+
+# The libFuzzer programs, built by clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/fuzz.
+fuzz-build:
+	@tests/fuzz/check-toolchain
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON \
+	  -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+
+# Each fuzz target for FUZZ_SECONDS from its seed corpus (tests/fuzz/corpus).
+# Any crash, sanitizer report, leak, slow input or memory blow-up fails, with
+# the input kept in build/fuzz/findings.
+fuzz: fuzz-build
+	@for target in $(FUZZ_TARGETS); do \
+	  tests/fuzz/run-target build/fuzz $$target $(FUZZ_SECONDS) || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -139,6 +139,17 @@ TEST_F(TablebaseFault, NamesThatAreNotRegularFiles) {
   EXPECT_EQ(load(dir->str()), "info string Found 2 tablebases.\n");
 }
 
+// Values are 0..4: a section that stores any other byte is corrupt, and its
+// value must never reach the callers, which index tables by it.
+TEST_F(TablebaseFault, WdlValueBeyondTheScale) {
+  // KQvKR split, pieces K Q k r in both lists; side 0 a constant 5, side 1 a
+  // constant draw.
+  const std::vector<char> bytes = {'\x71', '\xe8', '\x23', '\x5d', 1, 0, 0x66, 0x55, '\xee', '\xcc',
+                                   '\x80', 5, '\x80', 2};
+  prepare(QUEEN_AGAINST_ROOK, ".rtbw", bytes);
+  expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string Corrupted table: KQvKR.rtbw\n");
+}
+
 // A valid magic and flags with random headers behind them: nearly all are
 // refused, and whatever is accepted must probe inside the file.
 TEST_F(TablebaseFault, RandomHeaders) {
