@@ -54,7 +54,7 @@ const std::vector<Board>& fourPiecePositions() {
 void WdlProbe(benchmark::State& state) {
   loadQuietly(syzygyDir());
   const std::vector<Board>& positions = fourPiecePositions();
-  int success = 0;
+  ProbeOutcome success = PROBE_FAILED;
   for (const Board& b : positions) probeWdl(b, success);  // maps every table first
   size_t next = 0;
   int64_t failures = 0;
@@ -73,7 +73,7 @@ BENCHMARK(WdlProbe);
 // then decodes one value. Arg 0: KQvKR (20 kB), arg 1: KRPvKR (16 MB).
 void FirstWdlProbe(benchmark::State& state) {
   const Board board = parseFen(state.range(0) == 0 ? "8/8/2r5/3k4/8/8/8/KQ6 w - -" : "8/8/2r5/3k4/8/5P2/8/KR6 w - -");
-  int success = 0;
+  ProbeOutcome success = PROBE_FAILED;
   for (auto _ : state) {
     loadQuietly(syzygyDir());
     const auto start = std::chrono::steady_clock::now();

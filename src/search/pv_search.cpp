@@ -103,11 +103,11 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
   // castling right is left, which the tables do not know.
   if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && n.board.fiftyMoveCounter == 0 &&
       n.board.castlingRights == 0) {
-    int success;
+    ProbeOutcome success;
     const int wdl = probeWdl(n.board, success);
     if (success) {
       countTbHit(n.td);
-      score = wdl == -2 ? n.ply - TB_WIN_SCORE : wdl == 2 ? TB_WIN_SCORE - n.ply : 2 * wdl;
+      score = wdl == WDL_LOSS ? n.ply - TB_WIN_SCORE : wdl == WDL_WIN ? TB_WIN_SCORE - n.ply : 2 * wdl;
       ttStore(n.board, scoreToTT(score, n.ply), MOVE_NONE, NO_EVAL, std::min(n.depth + TABLEBASE_DEPTH_BONUS, MAX_DEPTH),
               EXACT);
       return true;

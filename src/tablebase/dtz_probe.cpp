@@ -81,7 +81,7 @@ DtzCacheSlot* findDtzSlot(const Board& board, uint64_t key) {
 
 // Reads the stored distance; success -1 when the file stores the other side
 // to move, 0 when a block does not decode (the table is then dropped).
-int readDtzValue(const Board& board, DtzCacheSlot& slot, uint64_t key, int wdl, int& success) {
+int readDtzValue(const Board& board, DtzCacheSlot& slot, uint64_t key, int wdl, ProbeOutcome& success) {
   DtzCacheEntry& entry = *slot.entry;
   const TableShape shape = shapeOf(entry);
   const TableView view = orientTable(board, entry.key, key, entry.symmetric);
@@ -93,7 +93,7 @@ int readDtzValue(const Board& board, DtzCacheSlot& slot, uint64_t key, int wdl, 
   if (file >= 0) {
     const uint8_t flags = entry.pairsFlags[file];
     if ((!entry.symmetric || entry.hasPawns) && view.side != (flags & 1)) {
-      success = -1;
+      success = PROBE_OTHER_SIDE;
       return 0;
     }
     value = decodeValue(*entry.sections[file].decoder[0], positionIndex(shape, entry.sections[file], 0, squares));
@@ -103,13 +103,13 @@ int readDtzValue(const Board& board, DtzCacheSlot& slot, uint64_t key, int wdl, 
       const uint8_t* list = entry.mapStart + position;
       value = value < list[-1] ? list[value] : DECODE_FAILED;
     }
-    if (value != DECODE_FAILED && !((wdl == 2 && (flags & 4)) || (wdl == -2 && (flags & 8)))) value *= 2;
+    if (value != DECODE_FAILED && !((wdl == WDL_WIN && (flags & 4)) || (wdl == WDL_LOSS && (flags & 8)))) value *= 2;
   }
   if (value == DECODE_FAILED) {
     writeLine("info string Corrupted table: " + tableNameOf(board, entry.key == key) + ".rtbz");
     freeDtzEntry(slot.entry);
     slot.entry = nullptr;
-    success = 0;
+    success = PROBE_FAILED;
     return 0;
   }
   return value;
@@ -124,10 +124,10 @@ void releaseDtzCache() {
   }
 }
 
-int probeDtz(const Board& board, int& success) {
+int probeDtz(const Board& board, ProbeOutcome& success) {
   const int wdl = probeWdl(board, success);
-  if (wdl == 0 || success == 0) return 0;
-  if (success == 2) return dtzOfWdl(wdl);
+  if (wdl == 0 || success == PROBE_FAILED) return 0;
+  if (success == PROBE_BY_CAPTURE) return dtzOfWdl(wdl);
 
   const int us = board.sideToMove;
   MoveList quiet;
@@ -139,7 +139,7 @@ int probeDtz(const Board& board, int& success) {
       Board child = board;
       if (!tryMove(child, m, us)) continue;
       const int v = -probeWdl(child, success);
-      if (success == 0) return 0;
+      if (success == PROBE_FAILED) return 0;
       if (v == wdl) return dtzOfWdl(wdl);
     }
   }
@@ -147,25 +147,25 @@ int probeDtz(const Board& board, int& success) {
   const uint64_t key = materialKeyOf(board, false);
   DtzCacheSlot* slot = findDtzSlot(board, key);
   if (!slot || !slot->entry) {
-    success = 0;
+    success = PROBE_FAILED;
     return dtzOfWdl(wdl);
   }
   const int value = readDtzValue(board, *slot, key, wdl, success);
-  if (success == 0) return 0;
-  if (success != -1) return wdl > 0 ? dtzOfWdl(wdl) + value : dtzOfWdl(wdl) - value;
+  if (success == PROBE_FAILED) return 0;
+  if (success != PROBE_OTHER_SIDE) return wdl > 0 ? dtzOfWdl(wdl) + value : dtzOfWdl(wdl) - value;
 
   // The file stores the other side to move: one ply of search over the
   // moves that do not zero. A win takes the shortest winning reply, anything
   // else the longest resistance.
   if (wdl < 0) quietMoves(board, quiet, us);
-  success = 1;
+  success = PROBE_FROM_TABLE;
   int best = wdl > 0 ? INT_MAX : dtzOfWdl(wdl);
   for (const Move m : quiet) {
     if (isCapture(m) || pieceTypeOn(board, us, moveFrom(m)) == PAWN) continue;
     Board child = board;
     if (!tryMove(child, m, us)) continue;
     const int d = probeDtz(child, success);
-    if (success == 0) return 0;
+    if (success == PROBE_FAILED) return 0;
     if (wdl > 0) {
       if (d < 0) best = std::min(best, 1 - d);
     } else if (-d <= best) {
@@ -175,7 +175,7 @@ int probeDtz(const Board& board, int& success) {
   // A win with no winning reply to read means the DTZ and WDL tables
   // disagree: no distance can be given.
   if (best == INT_MAX) {
-    success = 0;
+    success = PROBE_FAILED;
     return 0;
   }
   return best;

@@ -36,7 +36,7 @@ bool rankByDtz(const Board& board, const MoveList& rootMoves, int rootDtz, int* 
   for (int i = 0; i < rootMoves.count; ++i) {
     Board child = board;
     makeMove(child, rootMoves[i], us);
-    int success = 1;
+    ProbeOutcome success = PROBE_FROM_TABLE;
     int v;
     const bool givesCheck = attackersTo(child, us, child.kingSquare[them]) != 0;
     if (givesCheck && rootDtz > 0 && legalMoves(child, them).count == 0) {
@@ -47,7 +47,7 @@ bool rankByDtz(const Board& board, const MoveList& rootMoves, int rootDtz, int* 
       const int d = probeDtz(child, success);
       v = d > 0 ? -d - 1 : (d < 0 ? 1 - d : 0);
     }
-    if (success == 0) return false;
+    if (success == PROBE_FAILED) return false;
     values[i] = v;
   }
   return true;
@@ -72,9 +72,9 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
   // catch) can leave no move passing: then nothing is ranked and the search
   // sees every legal move.
   const MoveList allMoves = rootMoves;
-  int success = 1;
+  ProbeOutcome success = PROBE_FROM_TABLE;
   const int dtz = probeDtz(board, success);
-  if (success != 0 && rankByDtz(board, rootMoves, dtz, values)) {
+  if (success != PROBE_FAILED && rankByDtz(board, rootMoves, dtz, values)) {
     const int f = board.fiftyMoveCounter;
     tbRootValue = tbRootValueOfDtz(dtz, f);
     if (dtz > 0) {
@@ -105,7 +105,7 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
 
   // No usable DTZ: rank by win/draw/loss.
   const int wdl = probeWdl(board, success);
-  if (success == 0) return;
+  if (success == PROBE_FAILED) return;
   static constexpr int32_t ROOT_VALUE_OF_WDL[5] = {-16000, -2, 0, 2, 16000};
   const int us = board.sideToMove;
   int largest = -3;
@@ -113,7 +113,7 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
     Board child = board;
     makeMove(child, rootMoves[i], us);
     values[i] = -probeWdl(child, success);
-    if (success == 0) return;
+    if (success == PROBE_FAILED) return;
     largest = std::max(largest, values[i]);
   }
   tbRootValue = ROOT_VALUE_OF_WDL[wdl + 2];

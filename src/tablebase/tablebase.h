@@ -18,15 +18,24 @@ extern int maxTablebasePieces;
 // of directories kept exactly as given; empty or "<empty>" only unloads.
 void loadTablebases(const std::string& path);
 
-// Win/draw/loss for the side to move, -2..2. success: 0 the probe failed and
-// the value means nothing, 1 from the table, 2 exact because a capture or an
-// en-passant capture achieves it.
-int probeWdl(const Board& board, int& success);
+// Win/draw/loss for the side to move. A blessed loss and a cursed win are a
+// loss and a win that the fifty-move rule turns into draws.
+enum Wdl : int { WDL_LOSS = -2, WDL_BLESSED_LOSS = -1, WDL_DRAW = 0, WDL_CURSED_WIN = 1, WDL_WIN = 2 };
+
+// How a probe went.
+enum ProbeOutcome : int {
+  PROBE_OTHER_SIDE = -1,  // inside the DTZ probe: the table stores the other side to move
+  PROBE_FAILED = 0,       // the value means nothing
+  PROBE_FROM_TABLE = 1,
+  PROBE_BY_CAPTURE = 2,   // exact because a capture or an en-passant capture achieves it
+};
+
+Wdl probeWdl(const Board& board, ProbeOutcome& success);
 
 // Distance to zeroing for the side to move (positive: wins, negative: loses,
 // 0: draw; beyond 100 plies the fifty-move rule turns the result into a
-// draw). success 0 means failure.
-int probeDtz(const Board& board, int& success);
+// draw). success PROBE_FAILED means failure.
+int probeDtz(const Board& board, ProbeOutcome& success);
 
 // Root step of a search: keeps the root moves that preserve the tablebase
 // result and sets the value the search reports. On entry tbProbeLimit holds

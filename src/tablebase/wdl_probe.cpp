@@ -149,17 +149,17 @@ void tablebaseCaptures(const Board& board, MoveList& list) {
   pieceCaptures(board, list, us, enemies);
 }
 
-int readWdlValue(const Board& board, int& success) {
+int readWdlValue(const Board& board, ProbeOutcome& success) {
   const uint64_t key = materialKeyOf(board, false);
   if (key == bareKingsKey()) return 0;
   TbHashSlot* slot = findTableSlot(key);
   if (!slot) {
-    success = 0;
+    success = PROBE_FAILED;
     return 0;
   }
   WdlEntry& entry = *slot->entry;
   if (!entry.ready.load(std::memory_order_acquire) && !prepareWdlEntry(board, key, *slot)) {
-    success = 0;
+    success = PROBE_FAILED;
     return 0;
   }
 
@@ -174,13 +174,13 @@ int readWdlValue(const Board& board, int& success) {
   // A WDL table stores 0..4; anything else comes from damage the checks could not see.
   if (value == DECODE_FAILED || value < 0 || value > 4) {
     disableCorruptEntry(board, *slot, key);
-    success = 0;
+    success = PROBE_FAILED;
     return 0;
   }
   return value - 2;
 }
 
-int probeCaptures(const Board& board, int alpha, int beta, int& success) {
+int probeCaptures(const Board& board, int alpha, int beta, ProbeOutcome& success) {
   MoveList captures;
   tablebaseCaptures(board, captures);
   const int us = board.sideToMove;
@@ -188,7 +188,7 @@ int probeCaptures(const Board& board, int alpha, int beta, int& success) {
     Board child = board;
     if (!tryMove(child, m, us)) continue;
     const int v = -probeCaptures(child, -beta, -alpha, success);
-    if (success == 0) return 0;
+    if (success == PROBE_FAILED) return 0;
     if (v > alpha) {
       if (v >= beta) return v;
       alpha = v;
@@ -198,8 +198,15 @@ int probeCaptures(const Board& board, int alpha, int beta, int& success) {
   return std::max(alpha, v);
 }
 
-int probeWdl(const Board& board, int& success) {
-  success = 1;
+namespace {
+int probeWdlValue(const Board& board, ProbeOutcome& success);
+}  // namespace
+
+Wdl probeWdl(const Board& board, ProbeOutcome& success) { return Wdl(probeWdlValue(board, success)); }
+
+namespace {
+int probeWdlValue(const Board& board, ProbeOutcome& success) {
+  success = PROBE_FROM_TABLE;
   MoveList captures;
   tablebaseCaptures(board, captures);
   if (captures.empty()) return readWdlValue(board, success);
@@ -210,10 +217,10 @@ int probeWdl(const Board& board, int& success) {
     Board child = board;
     if (!tryMove(child, m, us)) continue;
     const int v = -probeCaptures(child, -2, -bestCapture, success);
-    if (success == 0) return 0;
+    if (success == PROBE_FAILED) return 0;
     if (v > bestCapture) {
-      if (v == 2) {
-        success = 2;
+      if (v == WDL_WIN) {
+        success = PROBE_BY_CAPTURE;
         return 2;
       }
       if (isEnPassant(m)) bestEnPassant = std::max(bestEnPassant, v);
@@ -222,16 +229,16 @@ int probeWdl(const Board& board, int& success) {
   }
 
   const int v = readWdlValue(board, success);
-  if (success == 0) return 0;
+  if (success == PROBE_FAILED) return 0;
   if (bestEnPassant > bestCapture) {
     if (bestEnPassant > v) {
-      success = 2;
+      success = PROBE_BY_CAPTURE;
       return bestEnPassant;
     }
     bestCapture = bestEnPassant;
   }
   if (bestCapture >= v) {
-    success = bestCapture > 0 ? 2 : 1;
+    success = bestCapture > 0 ? PROBE_BY_CAPTURE : PROBE_FROM_TABLE;
     return bestCapture;
   }
   // The table ignores en passant: a draw it reports may be a stalemate that
@@ -239,8 +246,9 @@ int probeWdl(const Board& board, int& success) {
   // is the en-passant result forced.
   if (bestEnPassant > -3 && v == 0) {
     if (hasMoveBesidesEnPassant(board, captures)) return 0;
-    success = 2;
+    success = PROBE_BY_CAPTURE;
     return bestEnPassant;
   }
   return v;
 }
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "tablebase/tablebase.h"
 #include "tablebase/tb_types.h"
 
 // The board's material key; swapColours hashes white's pieces with black's
@@ -43,7 +44,7 @@ void tablebaseCaptures(const Board& board, MoveList& list);
 
 // -2..2 straight from the table. On failure sets success to 0 and returns 0;
 // otherwise leaves success unchanged.
-int readWdlValue(const Board& board, int& success);
+int readWdlValue(const Board& board, ProbeOutcome& success);
 
 // Alpha-beta over captures with the table value as stand-pat.
-int probeCaptures(const Board& board, int alpha, int beta, int& success);
+int probeCaptures(const Board& board, int alpha, int beta, ProbeOutcome& success);

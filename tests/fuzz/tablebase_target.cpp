@@ -139,7 +139,7 @@ int runTablebaseInput(UciState&, const uint8_t* data, size_t size, const std::st
 
   int answered = 0;
   for (const Board& board : probeBoards(table)) {
-    int success = 0;
+    ProbeOutcome success = PROBE_FAILED;
     const int wdl = probeWdl(board, success);
     fuzzCheck(success == 0 || (wdl >= -2 && wdl <= 2), "a win/draw/loss value lies in -2..2");
     answered += !dtz && success != 0;

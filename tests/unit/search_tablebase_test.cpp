@@ -27,7 +27,7 @@ class SearchWithTablebases : public ::testing::Test {
   static int resultAfter(const std::string& fen, const std::string& move) {
     Board board = parseFen(fen);
     makeMove(board, parseMove(board, move).move, board.sideToMove);
-    int success;
+    ProbeOutcome success;
     const int wdl = probeWdl(board, success);
     EXPECT_NE(success, 0);
     return -wdl;

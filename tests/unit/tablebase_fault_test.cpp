@@ -73,7 +73,7 @@ class TablebaseFault : public TablebaseTest {
   // later probes of it in either colour fail silently; KQvK still works.
   void expectWdlDisabled(const Table& table, const std::string& report) {
     const Board board = parseFen(table.fen);
-    int success = 1;
+    ProbeOutcome success = PROBE_FROM_TABLE;
     const std::string first = capturedOutput([&] { probeWdl(board, success); });
     EXPECT_EQ(success, 0);
     EXPECT_EQ(first, report);
@@ -90,7 +90,7 @@ class TablebaseFault : public TablebaseTest {
   }
 
   static void expectOtherTableWorks() {
-    int success = 0;
+    ProbeOutcome success = PROBE_FAILED;
     EXPECT_EQ(probeWdl(parseFen(OTHER_TABLE_FEN), success), 2);
     EXPECT_EQ(success, 1);
     EXPECT_EQ(probeDtz(parseFen(OTHER_TABLE_FEN), success), 17);
@@ -164,7 +164,7 @@ TEST_F(TablebaseFault, RandomHeaders) {
     prepare(QUEEN_AGAINST_ROOK, ".rtbw", bytes);
     capturedOutput([&] {
       for (const Board& b : positions) {
-        int success = 0;
+        ProbeOutcome success = PROBE_FAILED;
         const int wdl = probeWdl(b, success);
         EXPECT_TRUE(success == 0 || (wdl >= -2 && wdl <= 2));
       }
@@ -182,7 +182,7 @@ TEST_F(TablebaseFault, RandomTablesBehindRealHeaders) {
     // Where the real file's first index table and first data block start.
     load(syzygyDir());
     const Board board = parseFen(table.fen);
-    int success = 0;
+    ProbeOutcome success = PROBE_FAILED;
     probeWdl(board, success);
     ASSERT_EQ(success, 1);
     const WdlEntry& entry = *lookupTable(materialKeyOf(board, false));
@@ -226,7 +226,7 @@ TEST_F(TablebaseFault, CorruptDtzFiles) {
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE("file " + std::to_string(i));
     prepare(QUEEN_AGAINST_ROOK, ".rtbz", files[i]);
-    int success = 1;
+    ProbeOutcome success = PROBE_FROM_TABLE;
     const std::string first = capturedOutput([&] { probeDtz(board, success); });
     if (i == 0) {
       EXPECT_EQ(first, "info string MapViewOfFile() failed, name = KQvKR.rtbz, error = 22.\n");
@@ -263,7 +263,7 @@ TEST_F(TablebaseFault, SymmetricDtzSectionStoringTheOtherSide) {
   bytes[firstPairsHeader] |= 1;
   prepare(PAWN_AGAINST_PAWN, ".rtbz", bytes);
   const Board board = parseFen("8/8/3P1K1p/1k6/8/8/8/8 b - -");  // dtz -3, no promotion near
-  int success = 1;
+  ProbeOutcome success = PROBE_FROM_TABLE;
   EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "info string Corrupted table: KPvKP.rtbz\n");
   EXPECT_EQ(success, 0);
   EXPECT_EQ(probeWdl(board, success), -2);

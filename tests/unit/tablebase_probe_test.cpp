@@ -43,12 +43,17 @@ std::vector<ProbeVector> probeVectors() {
 }
 
 struct Probed {
-  int raw, rawSuccess, wdl, wdlSuccess, dtz, dtzSuccess;
+  int raw;
+  ProbeOutcome rawSuccess;
+  int wdl;
+  ProbeOutcome wdlSuccess;
+  int dtz;
+  ProbeOutcome dtzSuccess;
 };
 
 Probed probeAll(const Board& board) {
   Probed p{};
-  p.rawSuccess = 1;
+  p.rawSuccess = PROBE_FROM_TABLE;
   p.raw = readWdlValue(board, p.rawSuccess);
   p.wdl = probeWdl(board, p.wdlSuccess);
   p.dtz = probeDtz(board, p.dtzSuccess);
@@ -81,7 +86,7 @@ TEST_F(TablebaseProbe, MatchesPublishedValues) {
 }
 
 TEST_F(TablebaseProbe, SuccessCodes) {
-  int success = 7;
+  ProbeOutcome success = ProbeOutcome(7);
   EXPECT_EQ(readWdlValue(parseFen("8/8/8/3k4/8/8/8/K7 w - -"), success), 0);
   EXPECT_EQ(success, 7) << "bare kings touch no table";
 
@@ -112,7 +117,7 @@ TEST_F(TablebaseProbe, SuccessCodes) {
 TEST_F(TablebaseProbe, EnPassantInCheckKeepsTheTableDraw) {
   SKIP_WITHOUT_TABLE("KPPvKP.rtbw");
   const Board board = parseFen("8/8/8/Pp6/k1K5/1p6/8/8 w - b6");
-  int success = 1;
+  ProbeOutcome success = PROBE_FROM_TABLE;
   ASSERT_EQ(readWdlValue(board, success), 0);
   Board afterEnPassant = board;
   makeMove(afterEnPassant, parseMove(board, "a5b6").move, WHITE);
@@ -133,7 +138,7 @@ TEST_F(TablebaseProbe, QuietMateInOneThroughTheOtherSidesTable) {
                           "7k/5K2/8/6N1/5B2/8/8/8 w - -",          // KBNvK
                           "8/8/8/5r2/2k5/K7/1Q6/8 b - -"}) {       // ...Ra5#, KQvKR
     const Board board = parseFen(fen);
-    int success = 0;
+    ProbeOutcome success = PROBE_FAILED;
     EXPECT_EQ(probeDtz(board, success), 2) << fen;
     EXPECT_NE(success, 0) << fen;
     EXPECT_EQ(probeDtz(mirrorBoard(board), success), 2) << fen;
@@ -151,7 +156,7 @@ TEST_F(TablebaseProbe, ConcurrentFirstProbes) {
     threads.emplace_back([&, t] {
       for (size_t i = 0; i < positions.size(); ++i) {
         const auto& [board, wdl] = positions[(i + t * 97) % positions.size()];
-        int success = 0;
+        ProbeOutcome success = PROBE_FAILED;
         if (probeWdl(board, success) != wdl || success == 0) ++wrong;
       }
     });

@@ -22,8 +22,8 @@ int slotsHolding(const WdlEntry* entry) {
   return n;
 }
 
-int probeSuccess(const char* fen) {
-  int success = 0;
+ProbeOutcome probeSuccess(const char* fen) {
+  ProbeOutcome success = PROBE_FAILED;
   probeWdl(parseFen(fen), success);
   return success;
 }

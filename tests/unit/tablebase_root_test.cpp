@@ -37,7 +37,7 @@ Board withClock(const char* fen, int fiftyMoveCounter) {
 int childWdl(const Board& board, Move move) {
   Board child = board;
   makeMove(child, move, board.sideToMove);
-  int success = 0;
+  ProbeOutcome success = PROBE_FAILED;
   const int wdl = -probeWdl(child, success);
   EXPECT_NE(success, 0);
   return wdl;
@@ -49,7 +49,7 @@ int winningDistance(const Board& board, Move move) {
   Board child = board;
   makeMove(child, move, board.sideToMove);
   if (child.fiftyMoveCounter == 0) return 1;
-  int success = 0;
+  ProbeOutcome success = PROBE_FAILED;
   return 1 - probeDtz(child, success);
 }
 
@@ -115,7 +115,7 @@ TEST_F(TablebaseRoot, RepetitionKeepsOnlyTheQuickestWins) {
 // repetition.
 TEST_F(TablebaseRoot, MatingMoveIsTheQuickest) {
   const Board board = parseFen("8/8/5R2/3n4/8/7K/8/7k w - -");
-  int success = 0;
+  ProbeOutcome success = PROBE_FAILED;
   ASSERT_EQ(probeDtz(board, success), 2);
   const Ranked r = rank(board, repeatingHistory());
   ASSERT_EQ(r.moves.count, 1);
@@ -141,14 +141,14 @@ void expectOnlyLongestResistance(const Board& board, const MoveList& kept) {
   for (const Move m : legalMoves(board, board.sideToMove)) {
     Board child = board;
     makeMove(child, m, board.sideToMove);
-    int success = 0;
+    ProbeOutcome success = PROBE_FAILED;
     longest = std::max(longest, probeDtz(child, success));
   }
   ASSERT_GT(kept.count, 0);
   for (const Move m : kept) {
     Board child = board;
     makeMove(child, m, board.sideToMove);
-    int success = 0;
+    ProbeOutcome success = PROBE_FAILED;
     EXPECT_EQ(probeDtz(child, success), longest) << moveToText(m);
   }
 }
