@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <regex>
 #include <vector>
 #include <sstream>
 
@@ -100,21 +99,39 @@ TEST(Bench, FrameworksFindTheTotalsInTheOutput) {
     }
     for (bool anyCase : {false, true})
       for (bool reversed : {false, true}) {
-        const std::regex::flag_type flags = anyCase ? std::regex::icase : std::regex::ECMAScript;
-        std::vector<std::regex> nodePatterns = {std::regex("nodes ([0-9]+)", flags), std::regex("([0-9]+) nodes", flags),
-                                                std::regex("nodes searched ([0-9]+)", flags)};
-        std::vector<std::regex> npsPatterns = {std::regex("nps ([0-9]+)", flags), std::regex("([0-9]+) nps", flags),
-                                               std::regex("nodes second ([0-9]+)", flags)};
+        // The patterns as text around a number: "nodes N" is the word, one
+        // space, then digits; "N nodes" digits, one space, the word.
+        struct Pattern {
+          const char* before;
+          const char* after;
+        };
+        std::vector<Pattern> nodePatterns = {{"nodes ", ""}, {"", " nodes"}, {"nodes searched ", ""}};
+        std::vector<Pattern> npsPatterns = {{"nps ", ""}, {"", " nps"}, {"nodes second ", ""}};
         if (reversed) {
           std::reverse(nodePatterns.begin(), nodePatterns.end());
           std::reverse(npsPatterns.begin(), npsPatterns.end());
         }
-        auto find = [&](const std::vector<std::regex>& patterns) {
-          for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-            for (const std::regex& pattern : patterns) {
-              std::smatch match;
-              if (std::regex_search(*line, match, pattern)) return match[1].str();
+        auto numberAt = [](const std::string& line, const Pattern& p) {
+          const std::string before = p.before, after = p.after;
+          for (size_t i = 0; i < line.size(); ++i) {
+            if (line.compare(i, before.size(), before) != 0) continue;
+            size_t end = i + before.size(), start = end;
+            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+            if (before.empty() && start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) continue;
+            if (end > start && line.compare(end, after.size(), after) == 0) return line.substr(start, end - start);
+          }
+          return std::string();
+        };
+        auto find = [&](const std::vector<Pattern>& patterns) {
+          for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            std::string text = *line;
+            if (anyCase)
+              for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+            for (const Pattern& pattern : patterns) {
+              const std::string number = numberAt(text, pattern);
+              if (!number.empty()) return number;
             }
+          }
           return std::string();
         };
         EXPECT_EQ(find(nodePatterns), nodes) << program << (anyCase ? " any case" : " lower case");
