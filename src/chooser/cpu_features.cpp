@@ -18,13 +18,13 @@ CpuFeatures detectCpuFeatures() {
     __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     f.avxStateSaved = (low & 6) == 6;
   }
-  if (__get_cpuid_max(0, nullptr) >= 7) {
+  if (unsigned(__get_cpuid_max(0, nullptr)) >= 7u) {
     __cpuid_count(7, 0, a, b, c, d);
     f.avx2 = bit(b, 5);
     f.bmi1 = bit(b, 3);
     f.bmi2 = bit(b, 8);
   }
-  if (__get_cpuid_max(0x80000000, nullptr) >= 0x80000001) {
+  if (unsigned(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u) {
     __cpuid(0x80000001, a, b, c, d);
     f.lzcnt = bit(c, 5);
   }
