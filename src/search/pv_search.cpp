@@ -162,7 +162,7 @@ bool prunedBeforeMoves(Node& n, int& score) {
 // The static evaluation, refined by the table's bound, and whether the side
 // to move is doing better than two plies ago.
 void evaluateNode(Node& n) {
-  const int eval = tableOrFreshEval(n.board, n.found ? &n.entry : nullptr, true);
+  const int eval = tableOrFreshEval(n.td, n.board, n.found ? &n.entry : nullptr, true);
   n.stackEntry->staticEval = eval;
   n.eval = n.ttScore != NO_SCORE ? refinedEval(eval, n.ttScore, n.ttType) : eval;
   n.improving =

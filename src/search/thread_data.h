@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/types.h"
+#include "eval/eval_cache.h"
 
 // [moving piece type][destination]. History values never leave -448..448, so
 // 16 bits hold them exactly; the two continuation families are read at random
@@ -45,6 +46,7 @@ struct SearchThreadData {
   uint64_t historyKeys[HISTORY_CAPACITY];
   int32_t historyRootIndex;
   int32_t historyCount;
+  EvalCaches evalCaches;  // this thread's alone
 };
 
 // Position stack: the game history, then the search path. Pushes beyond the
@@ -64,3 +66,5 @@ std::unique_ptr<SearchThreadData> newThreadData();
 void setThreadCount(int n);
 // Zeroes history, captureHistory and both continuation families of every record.
 void clearOrderingTables();
+// Empties the evaluation caches of every record.
+void clearThreadEvalCaches();
