@@ -14,7 +14,7 @@ struct EvalCacheEntry {
   int32_t eval;  // White's point of view, exactly as evaluate returns it
 };
 
-constexpr int EVAL_CACHE_BITS = 14;
+constexpr int EVAL_CACHE_BITS = 12;
 
 struct EvalCaches {
   EvalCacheEntry evals[1 << EVAL_CACHE_BITS];
