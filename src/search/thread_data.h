@@ -30,18 +30,20 @@ struct SearchStackEntry {
 };
 
 // The counters (selDepth, nodes, tbHits) are read by thread 0 for its output
-// while their own thread changes them, so they are relaxed atomics.
-struct SearchThreadData {
-  int32_t qsearchRootPly;
+// while their own thread changes them, so they are relaxed atomics. They have
+// a cache line of their own, and each record starts on a line of its own:
+// thread 0's reads then take no line the owner writes anything else on.
+struct alignas(64) SearchThreadData {
+  std::atomic<uint64_t> nodes;
+  std::atomic<uint64_t> tbHits;
   std::atomic<int32_t> selDepth;  // largest ply handed to the quiescence search
+  alignas(64) uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
+  int32_t qsearchRootPly;
   Move killers[KILLER_PLIES][2];
   int32_t history[2][6][64];
   int32_t captureHistory[2][6][6][64];
   ContinuationTable counterMoveHistory[6][64];
   ContinuationTable followUpHistory[6][64];
-  std::atomic<uint64_t> nodes;
-  std::atomic<uint64_t> tbHits;
-  uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
   SearchStackEntry searchStack[MAX_PLY + 1];
   uint64_t historyKeys[HISTORY_CAPACITY];
   int32_t historyRootIndex;
