@@ -13,6 +13,7 @@
 #include "eval/pawn_cache.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
+#include "eval/space.h"
 
 int32_t scaleMaterial = 100;
 int32_t scaleKingSafety = 100;
@@ -23,11 +24,6 @@ namespace {
 constexpr int TEMPO = 22;
 // Knights thrive in closed positions: per knight, weight x rams squared / 4.
 constexpr int KNIGHT_RAMS_MG = 2, KNIGHT_RAMS_EG = 7;
-// Space: safe squares behind the own pawns and in front of the enemy's,
-// weighted by file group and scaled by the square of the pieces that can use them.
-constexpr int SPACE_BEHIND_CENTRE = 39, SPACE_BEHIND_FLANK = 16;
-constexpr int SPACE_AHEAD_CENTRE = 14, SPACE_AHEAD_FLANK = 1;
-constexpr int SPACE_MG_DIVISOR = 512, SPACE_EG_DIVISOR = 1024;
 // End game: a king nearer the pawns is worth this much per square of the
 // average distance; the score is pulled toward a draw when few pawns on few
 // files, kings facing each other across ranks, make the ending hard to win.
@@ -107,32 +103,6 @@ void buildAttacks(EvalWorkspace& ws, const Board& board) {
   fillAttackList(ws.attackList[C], board, C, maps);
   ws.pieceAttacks[C] = maps.pieces;
   ws.doubleAttacks[C] = maps.twice;
-}
-
-// Space for colour C; counted in plain MG and EG amounts.
-template <int C>
-void space(const EvalWorkspace& ws, int& mg, int& eg) {
-  constexpr int E = C ^ 1;
-  const Bitboard allPawns = ws.pieces[WHITE][PAWN] | ws.pieces[BLACK][PAWN];
-  const int w = popCount(ws.occupancy[C]) - popCount(ws.pawnlessFiles & RANK_1);
-  if (w <= 0) return;
-  const Bitboard own = ws.pieces[C][PAWN], enemy = ws.pieces[E][PAWN];
-  const Bitboard excluded = allPawns | ws.attacksByType[E][PAWN];
-  // One to four ranks behind the own pawns and in front of the enemy's.
-  Bitboard behind = backward<C>(own), ahead = backward<C>(enemy);
-  behind |= backward<C>(behind);
-  ahead |= backward<C>(ahead);
-  behind |= C == WHITE ? behind >> 16 : behind << 16;
-  ahead |= C == WHITE ? ahead >> 16 : ahead << 16;
-  behind &= ~excluded;
-  ahead &= ~excluded & (~ws.pieceAttacks[E] | ws.pieceAttacks[C]) & ~behind;
-  const int count = SPACE_BEHIND_CENTRE * popCount(behind & CENTRE_FILES) +
-                    SPACE_BEHIND_FLANK * popCount(behind & FLANK_FILES) +
-                    SPACE_AHEAD_CENTRE * popCount(ahead & CENTRE_FILES) +
-                    SPACE_AHEAD_FLANK * popCount(ahead & FLANK_FILES);
-  const int sign = C == WHITE ? 1 : -1;
-  mg += sign * (count * w * w / SPACE_MG_DIVISOR);
-  eg += sign * (count * w * w / SPACE_EG_DIVISOR);
 }
 
 // The pawn-king distance and the pull of the end-game score toward 0.
@@ -266,8 +236,7 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalT
   knightsAndRams(ws, mg, eg);
   ws.psqtScore[WHITE] = pawns.squareSums[WHITE];
   ws.psqtScore[BLACK] = pawns.squareSums[BLACK];
-  space<WHITE>(ws, mg, eg);
-  space<BLACK>(ws, mg, eg);
+  addSpace(ws, pawns, mg, eg);
   kingZonesAndSquares(ws);
 
   // King safety, after scaleKingSafety; the end game has none.

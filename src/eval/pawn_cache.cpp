@@ -3,6 +3,7 @@
 #include "board/bitops.h"
 #include "eval/king_safety.h"
 #include "eval/pawns.h"
+#include "eval/space.h"
 
 namespace {
 
@@ -26,11 +27,12 @@ void computePawnEntry(PawnEntry& entry, const EvalWorkspace& ws) {
     entry.shelter[c] = 0;
   }
   pawnStructure(entry);
+  spaceFromPawns(entry);
 }
 
 int pawnShelter(PawnEntry& entry, const EvalWorkspace& ws, int colour) {
   if (entry.shelterKing[colour] != ws.kingSquare[colour]) {
-    entry.shelter[colour] = shelterScore(ws, colour);
+    entry.shelter[colour] = int16_t(shelterScore(ws, colour));
     entry.shelterKing[colour] = uint8_t(ws.kingSquare[colour]);
   }
   return entry.shelter[colour];

@@ -12,16 +12,21 @@ constexpr int NO_SHELTER_KING = 64;
 struct PawnEntry {
   Bitboard pawns[2];  // the key, stored whole: a match is never a collision
   Bitboard passed[2];
-  Bitboard attackSpan[2];     // the squares the pawns may ever attack as they advance
+  Bitboard attackSpan[2];  // the squares the pawns may ever attack as they advance
+  // Space: the squares in front of the enemy's pawns, which count only where
+  // they are safe, and the weighted count of those behind the own pawns.
+  Bitboard spaceAhead[2];
+  int16_t spaceBehind[2];
   PackedScore structure[2];   // from PACKED_ORIGIN: every pawn term but the passed pawns' and the open-file ones
   PackedScore squareSums[2];  // the pawns' square values, from PACKED_ORIGIN
   // Isolated and backward pawns on files without an enemy pawn: they cost
   // more only while the enemy has a rook or a queen.
   uint8_t openIsolated[2], openBackward[2];
+  uint8_t openFiles;  // files without a pawn
   // The shelter also reads the king: it is kept for the king square it was
   // computed for (NO_SHELTER_KING when none).
   uint8_t shelterKing[2];
-  int32_t shelter[2];
+  int16_t shelter[2];
 };
 
 // The entry for the pawns of the workspace, computed whole (the shelter left
