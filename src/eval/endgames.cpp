@@ -90,42 +90,66 @@ int smallLeadFactor(const EvalWorkspace& ws, int strong, int f) {
 
 }  // namespace
 
-int probeSpecialEndgame(const EvalWorkspace& ws) {
-  const int wk = ws.kingSquare[WHITE], bk = ws.kingSquare[BLACK];
-  const int units[2] = {popCount(ws.occupancy[WHITE]) - 1, popCount(ws.occupancy[BLACK]) - 1};
+int specialEndgameKind(const EvalWorkspace& ws) {
   const int32_t* white = ws.pieceCount[WHITE];
   const int32_t* black = ws.pieceCount[BLACK];
+  const int units[2] = {white[PAWN] + white[KNIGHT] + white[BISHOP] + white[ROOK] + white[QUEEN],
+                        black[PAWN] + black[KNIGHT] + black[BISHOP] + black[ROOK] + black[QUEEN]};
 
-  if (units[BLACK] == 0 && (white[ROOK] | white[QUEEN]))
-    return MATING_SCORE + edgeDistance(wk) - 2 * edgeDistance(bk);
-  if (units[WHITE] == 0 && (black[ROOK] | black[QUEEN]))
-    return -MATING_SCORE + 2 * edgeDistance(wk) - edgeDistance(bk);
+  if (units[BLACK] == 0 && (white[ROOK] | white[QUEEN])) return SPECIAL_MATING_WHITE;
+  if (units[WHITE] == 0 && (black[ROOK] | black[QUEEN])) return SPECIAL_MATING_BLACK;
 
   const int u = units[WHITE] + units[BLACK];
   if (u == 1) {
-    if (white[PAWN]) {
-      const int r = rankOf(lowestSquare(ws.pieces[WHITE][PAWN]));
-      return KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2);
-    }
-    if (black[PAWN]) {
-      const int r = 7 - rankOf(lowestSquare(ws.pieces[BLACK][PAWN]));
-      return -(KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2));
-    }
-    return NO_SPECIAL_SCORE;
+    if (white[PAWN]) return SPECIAL_KING_PAWN_WHITE;
+    if (black[PAWN]) return SPECIAL_KING_PAWN_BLACK;
+    return SPECIAL_NONE;
   }
-  if (u != 2) return NO_SPECIAL_SCORE;
+  if (u != 2) return SPECIAL_NONE;
 
   if (units[WHITE] == 1) {
     // One unit on each side.
-    if (isMinor(white) && isMinor(black)) return 0;
-    if (white[ROOK] == 1 && black[ROOK] == 1) return 0;
-    return NO_SPECIAL_SCORE;
+    if (isMinor(white) && isMinor(black)) return SPECIAL_DRAW;
+    if (white[ROOK] == 1 && black[ROOK] == 1) return SPECIAL_DRAW;
+    return SPECIAL_NONE;
   }
-  if (units[WHITE] == 2 && white[PAWN]) return pawnAndUnit<WHITE>(ws);
-  if (units[BLACK] == 2 && black[PAWN]) return pawnAndUnit<BLACK>(ws);
-  if (white[KNIGHT] == 2 || black[KNIGHT] == 2) return 0;
-  return units[WHITE] == 2 ? twoPieces<WHITE>(ws) : twoPieces<BLACK>(ws);
+  if (units[WHITE] == 2 && white[PAWN]) return SPECIAL_PAWN_AND_UNIT_WHITE;
+  if (units[BLACK] == 2 && black[PAWN]) return SPECIAL_PAWN_AND_UNIT_BLACK;
+  if (white[KNIGHT] == 2 || black[KNIGHT] == 2) return SPECIAL_DRAW;
+  return units[WHITE] == 2 ? SPECIAL_TWO_PIECES_WHITE : SPECIAL_TWO_PIECES_BLACK;
 }
+
+int scoreSpecialEndgame(int kind, const EvalWorkspace& ws) {
+  const int wk = ws.kingSquare[WHITE], bk = ws.kingSquare[BLACK];
+  switch (kind) {
+    case SPECIAL_MATING_WHITE:
+      return MATING_SCORE + edgeDistance(wk) - 2 * edgeDistance(bk);
+    case SPECIAL_MATING_BLACK:
+      return -MATING_SCORE + 2 * edgeDistance(wk) - edgeDistance(bk);
+    case SPECIAL_KING_PAWN_WHITE: {
+      const int r = rankOf(lowestSquare(ws.pieces[WHITE][PAWN]));
+      return KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2);
+    }
+    case SPECIAL_KING_PAWN_BLACK: {
+      const int r = 7 - rankOf(lowestSquare(ws.pieces[BLACK][PAWN]));
+      return -(KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2));
+    }
+    case SPECIAL_DRAW:
+      return 0;
+    case SPECIAL_PAWN_AND_UNIT_WHITE:
+      return pawnAndUnit<WHITE>(ws);
+    case SPECIAL_PAWN_AND_UNIT_BLACK:
+      return pawnAndUnit<BLACK>(ws);
+    case SPECIAL_TWO_PIECES_WHITE:
+      return twoPieces<WHITE>(ws);
+    case SPECIAL_TWO_PIECES_BLACK:
+      return twoPieces<BLACK>(ws);
+    default:
+      return NO_SPECIAL_SCORE;
+  }
+}
+
+int probeSpecialEndgame(const EvalWorkspace& ws) { return scoreSpecialEndgame(specialEndgameKind(ws), ws); }
 
 int scaleFactor(const EvalWorkspace& ws, int result) {
   const int32_t* white = ws.pieceCount[WHITE];

@@ -9,32 +9,27 @@
 #include "eval/eval_masks.h"
 #include "eval/eval_trace.h"
 #include "eval/king_safety.h"
+#include "eval/material_cache.h"
+#include "eval/pawn_cache.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
+#include "eval/space.h"
 
 int32_t scaleMaterial = 100;
 int32_t scaleKingSafety = 100;
 
 namespace {
 
-// Two bishops cover both square colours; together they are worth more.
-constexpr int BISHOP_PAIR_BONUS = 58;
 // The side to move is, on average, a little better off.
 constexpr int TEMPO = 22;
 // Knights thrive in closed positions: per knight, weight x rams squared / 4.
 constexpr int KNIGHT_RAMS_MG = 2, KNIGHT_RAMS_EG = 7;
-// Space: safe squares behind the own pawns and in front of the enemy's,
-// weighted by file group and scaled by the square of the pieces that can use them.
-constexpr int SPACE_BEHIND_CENTRE = 39, SPACE_BEHIND_FLANK = 16;
-constexpr int SPACE_AHEAD_CENTRE = 14, SPACE_AHEAD_FLANK = 1;
-constexpr int SPACE_MG_DIVISOR = 512, SPACE_EG_DIVISOR = 1024;
 // End game: a king nearer the pawns is worth this much per square of the
 // average distance; the score is pulled toward a draw when few pawns on few
 // files, kings facing each other across ranks, make the ending hard to win.
 constexpr int PAWN_KING_DISTANCE = 16;
 constexpr int PULL_PER_PAWN_FILE = 5, PULL_PER_PAWN = 6, PULL_KING_OFFSET = 2, PULL_BASE = 42;
 // The blend runs over an end-game weight of 0..1000; a scale factor of 32 is neutral.
-constexpr int FULL_ENDGAME = 1000;
 constexpr int NEUTRAL_SCALE = 32;
 
 // Adds nothing: the list alone.
@@ -110,32 +105,6 @@ void buildAttacks(EvalWorkspace& ws, const Board& board) {
   ws.doubleAttacks[C] = maps.twice;
 }
 
-// Space for colour C; counted in plain MG and EG amounts.
-template <int C>
-void space(const EvalWorkspace& ws, int& mg, int& eg) {
-  constexpr int E = C ^ 1;
-  const Bitboard allPawns = ws.pieces[WHITE][PAWN] | ws.pieces[BLACK][PAWN];
-  const int w = popCount(ws.occupancy[C]) - popCount(ws.pawnlessFiles & RANK_1);
-  if (w <= 0) return;
-  const Bitboard own = ws.pieces[C][PAWN], enemy = ws.pieces[E][PAWN];
-  const Bitboard excluded = allPawns | ws.attacksByType[E][PAWN];
-  // One to four ranks behind the own pawns and in front of the enemy's.
-  Bitboard behind = backward<C>(own), ahead = backward<C>(enemy);
-  behind |= backward<C>(behind);
-  ahead |= backward<C>(ahead);
-  behind |= C == WHITE ? behind >> 16 : behind << 16;
-  ahead |= C == WHITE ? ahead >> 16 : ahead << 16;
-  behind &= ~excluded;
-  ahead &= ~excluded & (~ws.pieceAttacks[E] | ws.pieceAttacks[C]) & ~behind;
-  const int count = SPACE_BEHIND_CENTRE * popCount(behind & CENTRE_FILES) +
-                    SPACE_BEHIND_FLANK * popCount(behind & FLANK_FILES) +
-                    SPACE_AHEAD_CENTRE * popCount(ahead & CENTRE_FILES) +
-                    SPACE_AHEAD_FLANK * popCount(ahead & FLANK_FILES);
-  const int sign = C == WHITE ? 1 : -1;
-  mg += sign * (count * w * w / SPACE_MG_DIVISOR);
-  eg += sign * (count * w * w / SPACE_EG_DIVISOR);
-}
-
 // The pawn-king distance and the pull of the end-game score toward 0.
 int endgameExtras(const EvalWorkspace& ws, int eg) {
   const Bitboard whitePawns = ws.pieces[WHITE][PAWN], blackPawns = ws.pieces[BLACK][PAWN];
@@ -175,55 +144,12 @@ void copyBoard(EvalWorkspace& ws, const Board& board) {
   ws.castlingRights = board.castlingRights;
 }
 
-// Each side's material in both phases, and the material that sets the phase.
-int countMaterial(EvalWorkspace& ws, int materialEg[2]) {
-  int phaseMaterial = 0;
-  for (int c = 0; c < 2; ++c) {
-    int mg = 0, eg = 0;
-#pragma GCC unroll 5
-    for (int t = PAWN; t <= QUEEN; ++t) {
-      mg += ws.pieceCount[c][t] * materialValues[MG][t];
-      eg += ws.pieceCount[c][t] * materialValues[EG][t];
-      phaseMaterial += ws.pieceCount[c][t] * phaseWeights[t];
-    }
-    ws.materialMg[c] = mg;
-    materialEg[c] = eg;
-  }
-  return phaseMaterial;
-}
-
 // The pawn sets the later terms read.
 void buildPawnSets(EvalWorkspace& ws) {
   const Bitboard whitePawns = ws.pieces[WHITE][PAWN], blackPawns = ws.pieces[BLACK][PAWN];
   ws.rammedPawns[WHITE] = whitePawns & (blackPawns >> 8);
   ws.rammedPawns[BLACK] = blackPawns & (whitePawns << 8);
   ws.pawnlessFiles = ~fileFill(whitePawns | blackPawns);
-}
-
-void addBishopPairs(EvalWorkspace& ws, int materialEg[2]) {
-  for (int c = 0; c < 2; ++c)
-    if ((ws.pieces[c][BISHOP] & LIGHT_SQUARES) && (ws.pieces[c][BISHOP] & DARK_SQUARES)) {
-      ws.materialMg[c] += BISHOP_PAIR_BONUS;
-      materialEg[c] += BISHOP_PAIR_BONUS;
-    }
-}
-
-// The imbalance of each piece type against each lesser one, after scaleMaterial.
-void imbalance(const EvalWorkspace& ws, int& imbalanceMg, int& imbalanceEg) {
-  int mg = 0, eg = 0;
-  const int32_t* white = ws.pieceCount[WHITE];
-  const int32_t* black = ws.pieceCount[BLACK];
-  // Unrolled, the zero weights drop out.
-#pragma GCC unroll 5
-  for (int m = KNIGHT; m <= QUEEN; ++m)
-#pragma GCC unroll 5
-    for (int u = PAWN; u < m; ++u) {
-      const int v = white[m] * black[u] - black[m] * white[u];
-      mg += imbalanceWeights[MG][m][u] * v;
-      eg += imbalanceWeights[EG][m][u] * v;
-    }
-  imbalanceMg = scaleMaterial * mg / 100;
-  imbalanceEg = scaleMaterial * eg / 100;
 }
 
 void knightsAndRams(const EvalWorkspace& ws, int& mg, int& eg) {
@@ -234,26 +160,11 @@ void knightsAndRams(const EvalWorkspace& ws, int& mg, int& eg) {
   eg += KNIGHT_RAMS_EG * nw * r2 / 4 - KNIGHT_RAMS_EG * nb * r2 / 4;
 }
 
-void pawnSquareValues(EvalWorkspace& ws) {
-  for (int c = 0; c < 2; ++c) {
-    PackedScore acc = PACKED_ORIGIN;
-    for (Bitboard b = ws.pieces[c][PAWN]; b;) acc += psqt[c][PAWN][popLowest(b)];
-    ws.psqtScore[c] = acc;
-  }
-}
-
 void kingZonesAndSquares(EvalWorkspace& ws) {
   for (int c = 0; c < 2; ++c) {
     ws.kingZone[c] = kingAttacks[ws.kingSquare[c]];
     ws.psqtScore[c] += psqt[c][KING][ws.kingSquare[c]];
   }
-}
-
-// The squares each side's pawns may ever attack as they advance.
-void pawnAttackSpans(EvalWorkspace& ws) {
-  const Bitboard whiteFront = fillUp(ws.pieces[WHITE][PAWN] << 8), blackFront = fillDown(ws.pieces[BLACK][PAWN] >> 8);
-  ws.pawnAttackSpan[WHITE] = ((whiteFront >> 1) & NOT_FILE_H) | ((whiteFront << 1) & NOT_FILE_A);
-  ws.pawnAttackSpan[BLACK] = ((blackFront >> 1) & NOT_FILE_H) | ((blackFront << 1) & NOT_FILE_A);
 }
 
 // White's minus Black's packed terms, added to the two phase scores.
@@ -262,16 +173,37 @@ void addDifference(const PackedScore score[2], int& mg, int& eg) {
   eg += egDifference(score[WHITE], score[BLACK]);
 }
 
-template <bool TRACE>
-int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool* settled) {
+// Where the material and pawn entries come from: computed for this call
+// alone, or looked up in a thread's caches.
+struct FreshEntries {
+  MaterialEntry materialEntry;
+  PawnEntry pawnEntry;
+  const MaterialEntry& material(const EvalWorkspace& ws) {
+    computeMaterialEntry(materialEntry, ws);
+    return materialEntry;
+  }
+  PawnEntry& pawns(const EvalWorkspace& ws) {
+    computePawnEntry(pawnEntry, ws);
+    return pawnEntry;
+  }
+};
+
+struct CachedEntries {
+  PawnCache& pawnCache;
+  MaterialCache& materialCache;
+  const MaterialEntry& material(const EvalWorkspace& ws) { return probeMaterialCache(materialCache, ws); }
+  PawnEntry& pawns(const EvalWorkspace& ws) { return probePawnCache(pawnCache, ws); }
+};
+
+template <bool TRACE, typename Entries>
+int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalTrace* trace, bool* settled) {
   copyBoard(ws, board);
-  int materialEg[2];
-  const int phaseMaterial = countMaterial(ws, materialEg);
+  const MaterialEntry& material = entries.material(ws);
 
   // With little left, a special endgame may settle the score.
-  ws.endgameWeight = endgameWeightFromPhase(phaseMaterial);
-  if (ws.endgameWeight == FULL_ENDGAME) {
-    const int special = probeSpecialEndgame(ws);
+  ws.endgameWeight = material.endgameWeight;
+  if (material.specialEndgame != SPECIAL_NONE) {
+    const int special = scoreSpecialEndgame(material.specialEndgame, ws);
     if (special != NO_SPECIAL_SCORE) {
       if constexpr (TRACE) *settled = true;
       return special;
@@ -282,14 +214,16 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
   buildAttacks<WHITE>(ws, board);
   buildAttacks<BLACK>(ws, board);
   buildPawnSets(ws);
-  addBishopPairs(ws, materialEg);
+  PawnEntry& pawns = entries.pawns(ws);
+  ws.materialMg[WHITE] = material.materialMg[WHITE];
+  ws.materialMg[BLACK] = material.materialMg[BLACK];
 
   // Material with tempo, then the imbalance, both after scaleMaterial.
   const int tempo = ws.sideToMove == WHITE ? TEMPO : -TEMPO;
   int mg = scaleMaterial * (ws.materialMg[WHITE] - ws.materialMg[BLACK] + tempo) / 100;
-  int eg = scaleMaterial * (materialEg[WHITE] - materialEg[BLACK]) / 100;
-  int imbalanceMg, imbalanceEg;
-  imbalance(ws, imbalanceMg, imbalanceEg);
+  int eg = scaleMaterial * (material.materialEg[WHITE] - material.materialEg[BLACK]) / 100;
+  const int imbalanceMg = scaleMaterial * material.imbalanceMg / 100;
+  const int imbalanceEg = scaleMaterial * material.imbalanceEg / 100;
   if constexpr (TRACE) {
     trace->materialMg = mg;
     trace->materialEg = eg;
@@ -300,27 +234,28 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
   eg += imbalanceEg;
 
   knightsAndRams(ws, mg, eg);
-  pawnSquareValues(ws);
-  space<WHITE>(ws, mg, eg);
-  space<BLACK>(ws, mg, eg);
+  ws.psqtScore[WHITE] = pawns.squareSums[WHITE];
+  ws.psqtScore[BLACK] = pawns.squareSums[BLACK];
+  addSpace(ws, pawns, mg, eg);
   kingZonesAndSquares(ws);
 
   // King safety, after scaleKingSafety; the end game has none.
   int safety[2] = {0, 0};
   if (ws.endgameWeight < FULL_ENDGAME) {
-    safety[WHITE] = kingSafety(ws, WHITE) * scaleKingSafety / 100;
-    safety[BLACK] = kingSafety(ws, BLACK) * scaleKingSafety / 100;
+    safety[WHITE] = kingSafetyWithShelter(ws, WHITE, pawnShelter(pawns, ws, WHITE)) * scaleKingSafety / 100;
+    safety[BLACK] = kingSafetyWithShelter(ws, BLACK, pawnShelter(pawns, ws, BLACK)) * scaleKingSafety / 100;
     mg += safety[WHITE] - safety[BLACK];
   }
 
-  pawnAttackSpans(ws);
+  ws.pawnAttackSpan[WHITE] = pawns.attackSpan[WHITE];
+  ws.pawnAttackSpan[BLACK] = pawns.attackSpan[BLACK];
   evaluatePieces(ws);
   addDifference(ws.piecesScore, mg, eg);
   addDifference(ws.psqtScore, mg, eg);
   addDifference(ws.mobilityScore, mg, eg);
   evaluateThreats(ws);
   addDifference(ws.threatsScore, mg, eg);
-  evaluatePawns(ws);
+  evaluatePawns(ws, pawns);
   addDifference(ws.pawnsScore, mg, eg);
   if (ws.endgameWeight > 0) eg = endgameExtras(ws, eg);
 
@@ -338,9 +273,10 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
     }
   }
 
-  // Blend the two phases, then scale drawish endings down.
+  // Blend the two phases, then scale drawish endings down; a result of 0
+  // stays 0 whatever the factor.
   int result = ((FULL_ENDGAME - ws.endgameWeight) * mg + ws.endgameWeight * eg) / FULL_ENDGAME;
-  const int factor = scaleFactor(ws, result);
+  const int factor = material.scaleFactors[result > 0 ? 0 : 1];
   if (factor != NEUTRAL_SCALE) result = result * factor / NEUTRAL_SCALE;
   if constexpr (TRACE) trace->final = result;
   return result;
@@ -349,9 +285,16 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, EvalTrace* trace, bool*
 }  // namespace
 
 int evaluate(EvalWorkspace& workspace, const Board& board) {
-  return evaluateSteps<false>(workspace, board, nullptr, nullptr);
+  FreshEntries entries;
+  return evaluateSteps<false>(workspace, board, entries, nullptr, nullptr);
+}
+
+int evaluateWithCaches(EvalWorkspace& workspace, const Board& board, PawnCache& pawnCache, MaterialCache& materialCache) {
+  CachedEntries entries{pawnCache, materialCache};
+  return evaluateSteps<false>(workspace, board, entries, nullptr, nullptr);
 }
 
 int evaluateRecorded(EvalWorkspace& workspace, const Board& board, EvalTrace& trace, bool& settled) {
-  return evaluateSteps<true>(workspace, board, &trace, &settled);
+  FreshEntries entries;
+  return evaluateSteps<true>(workspace, board, entries, &trace, &settled);
 }

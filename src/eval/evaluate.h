@@ -56,6 +56,11 @@ struct EvalWorkspace {
 // White's point of view; the caller negates it for Black to move.
 int evaluate(EvalWorkspace& workspace, const Board& board);
 
+struct PawnCache;
+struct MaterialCache;
+// evaluate's result, taking the pawn and material entries from a thread's caches.
+int evaluateWithCaches(EvalWorkspace& workspace, const Board& board, PawnCache& pawnCache, MaterialCache& materialCache);
+
 // The same computation and result as evaluate; also prints the breakdown
 // table to standard error, or nothing when a special endgame settles the
 // position.
@@ -63,11 +68,14 @@ int traceEvaluation(EvalWorkspace& workspace, const Board& board);
 
 void buildAttackList(PieceAttackList& list, const Board& board, int colour);
 
-// The end-game share for a phase material sum; 1000 means the special
-// endgames are consulted.
+// The blend runs over an end-game weight of 0..FULL_ENDGAME; at FULL_ENDGAME
+// the special endgames are consulted and king safety counts for nothing.
+constexpr int FULL_ENDGAME = 1000;
+
+// The end-game share for a phase material sum.
 inline int endgameWeightFromPhase(int phaseMaterial) {
-  const int e = 1000 - (phaseMaterial - 2080) * 1000 / 6360;
-  return e >= 1000 ? 1000 : e <= 0 ? 0 : e;
+  const int e = FULL_ENDGAME - (phaseMaterial - 2080) * FULL_ENDGAME / 6360;
+  return e >= FULL_ENDGAME ? FULL_ENDGAME : e <= 0 ? 0 : e;
 }
 
 void initEvalTables();

@@ -183,7 +183,10 @@ int kingDanger(const EvalWorkspace& workspace, int colour, int shelterValue) {
 }
 
 int kingSafety(const EvalWorkspace& workspace, int colour) {
-  const int s = shelterScore(workspace, colour);
+  return kingSafetyWithShelter(workspace, colour, shelterScore(workspace, colour));
+}
+
+int kingSafetyWithShelter(const EvalWorkspace& workspace, int colour, int s) {
   const int rights = (workspace.castlingRights >> (2 * colour)) & 3;
   return s - kingDanger(workspace, colour, s) + castlingBonus[popCount(Bitboard(rights))];
 }

@@ -25,3 +25,5 @@ inline int dangerPoints(int total, int wingAttacks) {
 
 // Shelter minus danger plus the castling bonus, before scaleKingSafety.
 int kingSafety(const EvalWorkspace& workspace, int colour);
+// The same, with colour's shelterScore already known.
+int kingSafetyWithShelter(const EvalWorkspace& workspace, int colour, int shelter);

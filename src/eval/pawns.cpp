@@ -16,12 +16,10 @@ constexpr PackedScore UNSUPPORTED = S(-5, -1);
 
 // Passed pawns of colour C.
 template <int C>
-Bitboard passedPawns(const EvalWorkspace& ws) {
-  constexpr int E = C ^ 1;
-  const Bitboard own = ws.pieces[C][PAWN];
+Bitboard passedPawns(Bitboard own, Bitboard enemy, Bitboard enemyAttacks) {
   // Pawns stand on ranks 2 to 7, so a fill over the whole board marks the
   // same pawns as one reaching four ranks back.
-  const Bitboard x = backward<C>(ws.pieces[E][PAWN]) | ws.attacksByType[E][PAWN] | backward<C>(own);
+  const Bitboard x = backward<C>(enemy) | enemyAttacks | backward<C>(own);
   return own & ~fillBackward<C>(x);
 }
 
@@ -76,29 +74,29 @@ PackedScore rankBonuses(Bitboard set, Bitboard doubled, const PackedScore* table
   return score;
 }
 
+// The terms of colour C that read nothing but the pawns.
 template <int C>
-void pawnTerms(EvalWorkspace& ws) {
+void structureTerms(PawnEntry& entry) {
   constexpr int E = C ^ 1;
-  const Bitboard own = ws.pieces[C][PAWN], enemy = ws.pieces[E][PAWN];
-  const Bitboard ownAttacks = ws.attacksByType[C][PAWN], enemyAttacks = ws.attacksByType[E][PAWN];
-  const bool enemyHasMajor = (ws.pieces[E][ROOK] | ws.pieces[E][QUEEN]) != 0;
+  const Bitboard own = entry.pawns[C], enemy = entry.pawns[E];
+  const Bitboard ownAttacks = pawnAttackSet<C>(own), enemyAttacks = pawnAttackSet<E>(enemy);
   const Bitboard enemyFiles = fileFill(enemy);
   PackedScore score = PACKED_ORIGIN;
 
-  score += passedPawnTerms<C>(ws, passedPawns<C>(ws));
+  entry.passed[C] = passedPawns<C>(own, enemy, enemyAttacks);
 
   score += popCount(own & forward<C>(own)) * DOUBLED;
 
   const Bitboard isolated = own & ~adjacentFiles(fileFill(own));
   score += popCount(isolated) * ISOLATED;
-  if (enemyHasMajor) score += popCount(isolated & ~enemyFiles) * ISOLATED_OPEN;
+  entry.openIsolated[C] = uint8_t(popCount(isolated & ~enemyFiles));
 
   // Backward: behind a square that an enemy pawn controls and no own pawn
   // can ever contest.
-  const Bitboard fill = fillBackward<C>(enemyAttacks & ~ws.pawnAttackSpan[C]);
+  const Bitboard fill = fillBackward<C>(enemyAttacks & ~entry.attackSpan[C]);
   const Bitboard backwardPawns = own & fill & ~enemyAttacks & ~isolated;
   score += popCount(backwardPawns) * BACKWARD;
-  if (enemyHasMajor) score += popCount(backwardPawns & ~enemyFiles) * BACKWARD_OPEN;
+  entry.openBackward[C] = uint8_t(popCount(backwardPawns & ~enemyFiles));
 
   score += popCount(own & ~ownAttacks & ~isolated & ~backwardPawns) * UNSUPPORTED;
 
@@ -109,12 +107,30 @@ void pawnTerms(EvalWorkspace& ws) {
   score += rankBonuses<C>(phalanx, ~enemyFiles, phalanxBonus);
   score += rankBonuses<C>(supported, ~enemyFiles, supportedBonus);
 
+  entry.structure[C] = score;
+}
+
+// The passed pawns' terms and the open-file penalties, which also read the pieces.
+template <int C>
+void pawnTerms(EvalWorkspace& ws, const PawnEntry& entry) {
+  constexpr int E = C ^ 1;
+  PackedScore score = entry.structure[C] + passedPawnTerms<C>(ws, entry.passed[C]);
+  if (ws.pieces[E][ROOK] | ws.pieces[E][QUEEN])
+    score += entry.openIsolated[C] * ISOLATED_OPEN + entry.openBackward[C] * BACKWARD_OPEN;
   ws.pawnsScore[C] = score;
 }
 
 }  // namespace
 
-void evaluatePawns(EvalWorkspace& workspace) {
-  pawnTerms<WHITE>(workspace);
-  pawnTerms<BLACK>(workspace);
+void pawnStructure(PawnEntry& entry) {
+  const Bitboard whiteFront = fillUp(entry.pawns[WHITE] << 8), blackFront = fillDown(entry.pawns[BLACK] >> 8);
+  entry.attackSpan[WHITE] = ((whiteFront >> 1) & NOT_FILE_H) | ((whiteFront << 1) & NOT_FILE_A);
+  entry.attackSpan[BLACK] = ((blackFront >> 1) & NOT_FILE_H) | ((blackFront << 1) & NOT_FILE_A);
+  structureTerms<WHITE>(entry);
+  structureTerms<BLACK>(entry);
+}
+
+void evaluatePawns(EvalWorkspace& workspace, const PawnEntry& entry) {
+  pawnTerms<WHITE>(workspace, entry);
+  pawnTerms<BLACK>(workspace, entry);
 }

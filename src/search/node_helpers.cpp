@@ -1,6 +1,6 @@
 #include "search/node_helpers.h"
 
-#include "eval/evaluate.h"
+#include "eval/eval_cache.h"
 #include "search/search_params.h"
 
 bool isRepetition(const SearchThreadData& td, const Board& board) {
@@ -18,10 +18,10 @@ bool isRepetition(const SearchThreadData& td, const Board& board) {
   return false;
 }
 
-int tableOrFreshEval(const Board& board, const TTEntry* entry, bool store) {
+int tableOrFreshEval(SearchThreadData& td, const Board& board, const TTEntry* entry, bool store) {
   if (entry && entry->staticEval != NO_EVAL) return entry->staticEval;
   EvalWorkspace workspace;
-  int eval = evaluate(workspace, board);
+  int eval = evaluateCached(td.evalCaches, workspace, board);
   if (board.sideToMove == BLACK) eval = -eval;
   if (store) ttStore(board, NO_SCORE, MOVE_NONE, eval, EVAL_ONLY_DEPTH, EVAL_ONLY);
   return eval;

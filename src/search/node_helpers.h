@@ -22,9 +22,9 @@ inline bool tableBoundCuts(int type, int ttScore, int alpha, int beta) {
 }
 
 // The static evaluation from the side to move's point of view: the table
-// entry's when it holds one, else a fresh one, stored in the table as an
-// evaluation-only entry when store is set.
-int tableOrFreshEval(const Board& board, const TTEntry* entry, bool store);
+// entry's when it holds one, else one from the thread's evaluation caches,
+// stored in the table as an evaluation-only entry when store is set.
+int tableOrFreshEval(SearchThreadData& td, const Board& board, const TTEntry* entry, bool store);
 
 // The evaluation replaced by the table's score where the table's bound says
 // the score is the better estimate.

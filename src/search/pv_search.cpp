@@ -29,6 +29,9 @@ struct Node {
   SearchThreadData& td;
   SearchStackEntry* const stackEntry;
   PrincipalVariation& pv;
+  // The children's line, left uninitialised by pvSearch: zeroing its 258
+  // bytes at every node cost more than the node ever reads of it.
+  PrincipalVariation& childPv;
   const int depth, threadId, ply, side;
   const bool cutNode;
   int alpha, beta;
@@ -39,7 +42,6 @@ struct Node {
   TTEntry entry{};
   int ttScore = NO_SCORE, ttDepth = 0, ttType = EVAL_ONLY;
   Move ttMove = MOVE_NONE;
-  PrincipalVariation childPv{};
 };
 
 inline bool hasPieces(const Board& board, int colour) {
@@ -162,7 +164,7 @@ bool prunedBeforeMoves(Node& n, int& score) {
 // The static evaluation, refined by the table's bound, and whether the side
 // to move is doing better than two plies ago.
 void evaluateNode(Node& n) {
-  const int eval = tableOrFreshEval(n.board, n.found ? &n.entry : nullptr, true);
+  const int eval = tableOrFreshEval(n.td, n.board, n.found ? &n.entry : nullptr, true);
   n.stackEntry->staticEval = eval;
   n.eval = n.ttScore != NO_SCORE ? refinedEval(eval, n.ttScore, n.ttType) : eval;
   n.improving =
@@ -442,7 +444,9 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
     return quiescence(board, 0, alpha, beta, threadId);
   }
 
-  Node n{board, td, stackEntry, pv, depth, threadId, ply, board.sideToMove, cutNode, alpha, beta};
+  PrincipalVariation childPv;  // every search of a child sets its count first
+  childPv.count = 0;
+  Node n{board, td, stackEntry, pv, childPv, depth, threadId, ply, board.sideToMove, cutNode, alpha, beta};
   int score;
   if (decidedOnEntry(n, popCount(allPieces(board)), score)) return score;
 

@@ -35,7 +35,7 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
     if (entry.depth >= -qdepth && tableBoundCuts(entry.nodeType(), ttScore, alpha, beta)) return ttScore;
   }
   // Only a node the table does not know stores its fresh evaluation.
-  const int eval = tableOrFreshEval(board, found ? &entry : nullptr, !found);
+  const int eval = tableOrFreshEval(td, board, found ? &entry : nullptr, !found);
   const int standPat = ttScore != NO_SCORE ? refinedEval(eval, ttScore, entry.nodeType()) : eval;
 
   if (standPat >= beta) return standPat;

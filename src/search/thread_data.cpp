@@ -21,6 +21,7 @@ std::unique_ptr<SearchThreadData> newThreadData() {
   std::memset(td->historyKeys, 0, sizeof(td->historyKeys));
   td->historyRootIndex = 0;
   td->historyCount = 0;
+  clearEvalCaches(td->evalCaches);
   return td;
 }
 
@@ -37,4 +38,8 @@ void clearOrderingTables() {
     std::memset(td->counterMoveHistory, 0, sizeof(td->counterMoveHistory));
     std::memset(td->followUpHistory, 0, sizeof(td->followUpHistory));
   }
+}
+
+void clearThreadEvalCaches() {
+  for (auto& td : threadDataList) clearEvalCaches(td->evalCaches);
 }

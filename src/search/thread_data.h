@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/types.h"
+#include "eval/eval_cache.h"
 
 // [moving piece type][destination]. History values never leave -448..448, so
 // 16 bits hold them exactly; the two continuation families are read at random
@@ -29,22 +30,25 @@ struct SearchStackEntry {
 };
 
 // The counters (selDepth, nodes, tbHits) are read by thread 0 for its output
-// while their own thread changes them, so they are relaxed atomics.
-struct SearchThreadData {
-  int32_t qsearchRootPly;
+// while their own thread changes them, so they are relaxed atomics. They have
+// a cache line of their own, and each record starts on a line of its own:
+// thread 0's reads then take no line the owner writes anything else on.
+struct alignas(64) SearchThreadData {
+  std::atomic<uint64_t> nodes;
+  std::atomic<uint64_t> tbHits;
   std::atomic<int32_t> selDepth;  // largest ply handed to the quiescence search
+  alignas(64) uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
+  int32_t qsearchRootPly;
   Move killers[KILLER_PLIES][2];
   int32_t history[2][6][64];
   int32_t captureHistory[2][6][6][64];
   ContinuationTable counterMoveHistory[6][64];
   ContinuationTable followUpHistory[6][64];
-  std::atomic<uint64_t> nodes;
-  std::atomic<uint64_t> tbHits;
-  uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
   SearchStackEntry searchStack[MAX_PLY + 1];
   uint64_t historyKeys[HISTORY_CAPACITY];
   int32_t historyRootIndex;
   int32_t historyCount;
+  EvalCaches evalCaches;  // this thread's alone
 };
 
 // Position stack: the game history, then the search path. Pushes beyond the
@@ -64,3 +68,5 @@ std::unique_ptr<SearchThreadData> newThreadData();
 void setThreadCount(int n);
 // Zeroes history, captureHistory and both continuation families of every record.
 void clearOrderingTables();
+// Empties the evaluation caches of every record.
+void clearThreadEvalCaches();

@@ -162,6 +162,7 @@ int hashfullPermille() {
 void clearSearchTables() {
   ttClear();
   clearOrderingTables();
+  clearThreadEvalCaches();
 }
 
 namespace {

@@ -81,5 +81,6 @@ void ttClear();
 void ttNewSearch();
 int hashfullPermille();
 
-// The ucinewgame action: empty table, cleared ordering tables of every thread.
+// The ucinewgame action: empty table, cleared ordering tables and evaluation
+// caches of every thread.
 void clearSearchTables();

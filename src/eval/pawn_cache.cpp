@@ -1,0 +1,50 @@
+#include "eval/pawn_cache.h"
+
+#include "board/bitops.h"
+#include "eval/king_safety.h"
+#include "eval/pawns.h"
+#include "eval/space.h"
+
+namespace {
+
+// No position has a pawn on every square, so a cleared entry matches nothing.
+constexpr Bitboard NO_PAWNS_KEY = ~Bitboard(0);
+
+inline uint32_t pawnIndex(Bitboard white, Bitboard black) {
+  const uint64_t h = white * 0x9E3779B97F4A7C15ULL ^ black * 0xC2B2AE3D27D4EB4FULL;
+  return uint32_t(h >> (64 - PAWN_CACHE_BITS));
+}
+
+}  // namespace
+
+void computePawnEntry(PawnEntry& entry, const EvalWorkspace& ws) {
+  for (int c = 0; c < 2; ++c) {
+    entry.pawns[c] = ws.pieces[c][PAWN];
+    PackedScore squares = PACKED_ORIGIN;
+    for (Bitboard b = ws.pieces[c][PAWN]; b;) squares += psqt[c][PAWN][popLowest(b)];
+    entry.squareSums[c] = squares;
+    entry.shelterKing[c] = NO_SHELTER_KING;
+    entry.shelter[c] = 0;
+  }
+  pawnStructure(entry);
+  spaceFromPawns(entry);
+}
+
+int pawnShelter(PawnEntry& entry, const EvalWorkspace& ws, int colour) {
+  if (entry.shelterKing[colour] != ws.kingSquare[colour]) {
+    entry.shelter[colour] = int16_t(shelterScore(ws, colour));
+    entry.shelterKing[colour] = uint8_t(ws.kingSquare[colour]);
+  }
+  return entry.shelter[colour];
+}
+
+void clearPawnCache(PawnCache& cache) {
+  for (PawnEntry& entry : cache.entries) entry.pawns[WHITE] = entry.pawns[BLACK] = NO_PAWNS_KEY;
+}
+
+PawnEntry& probePawnCache(PawnCache& cache, const EvalWorkspace& ws) {
+  const Bitboard white = ws.pieces[WHITE][PAWN], black = ws.pieces[BLACK][PAWN];
+  PawnEntry& entry = cache.entries[pawnIndex(white, black)];
+  if (entry.pawns[WHITE] != white || entry.pawns[BLACK] != black) computePawnEntry(entry, ws);
+  return entry;
+}
