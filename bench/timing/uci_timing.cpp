@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
     }
     sendLine(engine, "quit");
     waitExit(engine);
-    std::printf("threads %d, %d positions: worst past maxAllotment %.1f ms (clock), %.1f ms (movetime 50); "
-                "worst stop %.1f ms\n",
-                threads, searches, worstClock, worstMoveTime, worstStop);
+    std::printf(
+        "threads %d, %d positions: worst past maxAllotment %.1f ms (clock), %.1f ms (movetime 50); "
+        "worst stop %.1f ms\n",
+        threads, searches, worstClock, worstMoveTime, worstStop);
   }
   return 0;
 }

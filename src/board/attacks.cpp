@@ -16,14 +16,13 @@ MagicEntry rookMagics[64];
 uint8_t cappedDistance[64][64];
 uint8_t manhattanDistance[64][64];
 
-const int rookIndexBits[64] = {
-    12, 11, 11, 11, 11, 11, 11, 12, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10, 10, 10,
-    10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10,
-    10, 10, 10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 12, 11, 11, 11, 11, 11, 11, 12};
+const int rookIndexBits[64] = {12, 11, 11, 11, 11, 11, 11, 12, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10, 10, 10,
+                               10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 11, 10, 10, 10,
+                               10, 10, 10, 11, 11, 10, 10, 10, 10, 10, 10, 11, 12, 11, 11, 11, 11, 11, 11, 12};
 
-const int bishopIndexBits[64] = {
-    6, 5, 5, 5, 5, 5, 5, 6, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 5, 5, 5, 5, 7, 9, 9, 7, 5, 5,
-    5, 5, 7, 9, 9, 7, 5, 5, 5, 5, 7, 7, 7, 7, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6, 5, 5, 5, 5, 5, 5, 6};
+const int bishopIndexBits[64] = {6, 5, 5, 5, 5, 5, 5, 6, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7,
+                                 5, 5, 5, 5, 7, 9, 9, 7, 5, 5, 5, 5, 7, 9, 9, 7, 5, 5, 5, 5, 7, 7,
+                                 7, 7, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6, 5, 5, 5, 5, 5, 5, 6};
 
 namespace {
 
@@ -229,14 +228,14 @@ void initAttackTables() {
   for (int s = 0; s < 64; ++s) {
     bishopMagics[s].mask = bishopMasks[s];
     bishopMagics[s].shift = 64 - bishopIndexBits[s];
-    bishopMagics[s].magic = findMagic(s, bishopMasks[s], bishopIndexBits[s], true,
-                                      const_cast<Bitboard*>(bishopMagics[s].attacks));
+    bishopMagics[s].magic =
+        findMagic(s, bishopMasks[s], bishopIndexBits[s], true, const_cast<Bitboard*>(bishopMagics[s].attacks));
   }
   for (int s = 0; s < 64; ++s) {
     rookMagics[s].mask = rookMasks[s];
     rookMagics[s].shift = 64 - rookIndexBits[s];
-    rookMagics[s].magic = findMagic(s, rookMasks[s], rookIndexBits[s], false,
-                                    const_cast<Bitboard*>(rookMagics[s].attacks));
+    rookMagics[s].magic =
+        findMagic(s, rookMasks[s], rookIndexBits[s], false, const_cast<Bitboard*>(rookMagics[s].attacks));
   }
   candidates.finished.store(true, std::memory_order_relaxed);
   if (producer.joinable()) producer.join();

@@ -65,8 +65,8 @@ inline Bitboard attackersTo(const Board& board, int colour, int square) {
   const Bitboard* p = board.pieces[colour];
   const Bitboard all = allPieces(board);
   return (p[KNIGHT] & knightAttacks[square]) | (p[KING] & kingAttacks[square]) |
-         ((p[BISHOP] | p[QUEEN]) & bishopAttacks(square, all)) |
-         ((p[ROOK] | p[QUEEN]) & rookAttacks(square, all)) | (p[PAWN] & pawnAttackOrigins(colour, square));
+         ((p[BISHOP] | p[QUEEN]) & bishopAttacks(square, all)) | ((p[ROOK] | p[QUEEN]) & rookAttacks(square, all)) |
+         (p[PAWN] & pawnAttackOrigins(colour, square));
 }
 
 // Whether colour's king is attacked: attackersTo's test with early exits,

@@ -101,8 +101,8 @@ __attribute__((noinline)) void castle(Board& board, int colour, int kingFrom, in
   board.pieces[colour][ROOK] ^= rook;
   board.occupancy[colour] ^= king ^ rook;
   const uint64_t* keys = zobristKeys + colour * 6 * 64;
-  board.zobristKey ^= keys[KING * 64 + kingFrom] ^ keys[KING * 64 + kingTo] ^ keys[ROOK * 64 + rookFrom] ^
-                      keys[ROOK * 64 + rookTo];
+  board.zobristKey ^=
+      keys[KING * 64 + kingFrom] ^ keys[KING * 64 + kingTo] ^ keys[ROOK * 64 + rookFrom] ^ keys[ROOK * 64 + rookTo];
   ++board.fiftyMoveCounter;
   board.epFile = NO_EP_FILE;
 }
@@ -128,8 +128,8 @@ bool movedConsistently(const Board& before, Move move, const Board& after) {
   rebuilt.sideToMove = after.sideToMove;
   rebuilt.castlingRights = after.castlingRights;
   rebuilt.epFile = after.epFile;
-  if (after.zobristKey != computeKey(rebuilt) || after.sideToMove != (before.sideToMove ^ 1) || after.epFile > NO_EP_FILE ||
-      (after.castlingRights & ~before.castlingRights))
+  if (after.zobristKey != computeKey(rebuilt) || after.sideToMove != (before.sideToMove ^ 1) ||
+      after.epFile > NO_EP_FILE || (after.castlingRights & ~before.castlingRights))
     return false;
   // A right still held has its king on the back rank and its rook, on that
   // king's side, on the file the position started with.
@@ -212,8 +212,8 @@ void makeMove(Board& board, Move move, int colour) {
 
   // Swap the castling and en-passant keys only where they changed.
   if (board.castlingRights != oldRights)
-    board.zobristKey ^= zobristKeys[ZOBRIST_CASTLING_INDEX + oldRights] ^
-                        zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
+    board.zobristKey ^=
+        zobristKeys[ZOBRIST_CASTLING_INDEX + oldRights] ^ zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
   if (board.epFile != oldEpFile)
     board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + oldEpFile] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
   board.moveNumber += uint16_t(colour == BLACK);  // branch-free: the colours alternate

@@ -35,9 +35,7 @@ constexpr int castlingRookTo(int right) { return (right >> 1) * 56 + ((right & 1
 // The right a castling move uses: its colour by the king's rank, its side by
 // the king's destination file.
 constexpr int castlingRightOf(Move move) { return ((move >> 11) & 1) * 2 + int(((move >> 6) & 7) == 2); }
-inline int castlingRookFrom(const Board& board, int right) {
-  return (right >> 1) * 56 + board.castlingRookFile[right];
-}
+inline int castlingRookFrom(const Board& board, int right) { return (right >> 1) * 56 + board.castlingRookFile[right]; }
 
 constexpr int ZOBRIST_SIDE_INDEX = 768;
 constexpr int ZOBRIST_CASTLING_INDEX = 769;

@@ -94,7 +94,8 @@ std::string readCastlingLetter(char letter, const Board& board, bool chess960, i
   const char upper = black ? char(letter - 'a' + 'A') : letter;
   const std::string named = std::string("FEN castling right ") + letter;
   if (!chess960) {
-    if (upper != 'K' && upper != 'Q') return std::string("FEN castling field has an unexpected character '") + letter + "'";
+    if (upper != 'K' && upper != 'Q')
+      return std::string("FEN castling field has an unexpected character '") + letter + "'";
     right = castlingRight(colour, upper == 'Q');
     rookFile = upper == 'Q' ? 0 : 7;
     return "";
@@ -133,8 +134,8 @@ std::string readCastling(const std::string& field, Board& board, bool chess960) 
     int right = 0, rookFile = 0;
     std::string problem = readCastlingLetter(letter, board, chess960, right, rookFile);
     if (problem.empty() && (board.castlingRights & (1 << right)))
-      problem = std::string("FEN castling field names the ") + COLOUR_NAMES[right >> 1] + " " +
-                SIDE_NAMES[right & 1] + " right twice";
+      problem = std::string("FEN castling field names the ") + COLOUR_NAMES[right >> 1] + " " + SIDE_NAMES[right & 1] +
+                " right twice";
     if (!problem.empty()) {
       if (error.empty()) error = problem;
       continue;
@@ -187,9 +188,12 @@ std::string fenError(const std::string& text, bool chess960) {
   for (const std::string& rank : ranks) {
     int squares = 0;
     for (char c : rank) {
-      if (c >= '1' && c <= '8') squares += c - '0';
-      else if (c && std::strchr(PIECE_LETTERS, c)) ++squares;
-      else return std::string("FEN placement has an unknown character '") + c + "'";
+      if (c >= '1' && c <= '8')
+        squares += c - '0';
+      else if (c && std::strchr(PIECE_LETTERS, c))
+        ++squares;
+      else
+        return std::string("FEN placement has an unknown character '") + c + "'";
     }
     if (squares != 8) return "FEN placement rank '" + rank + "' does not describe eight squares";
   }
@@ -219,11 +223,13 @@ std::string fenError(const std::string& text, bool chess960) {
   const std::string castlingProblem = readCastling(fields[2], board, chess960);
   if (!castlingProblem.empty()) return castlingProblem;
   if (!chess960) {
-    const struct { int bit, king, rook, colour; char letter; } rights[] = {
-        {1, 4, 7, WHITE, 'K'}, {2, 4, 0, WHITE, 'Q'}, {4, 60, 63, BLACK, 'k'}, {8, 60, 56, BLACK, 'q'}};
+    const struct {
+      int bit, king, rook, colour;
+      char letter;
+    } rights[] = {{1, 4, 7, WHITE, 'K'}, {2, 4, 0, WHITE, 'Q'}, {4, 60, 63, BLACK, 'k'}, {8, 60, 56, BLACK, 'q'}};
     for (const auto& r : rights)
-      if ((board.castlingRights & r.bit) && (!(board.pieces[r.colour][KING] & squareBit(r.king)) ||
-                                             !(board.pieces[r.colour][ROOK] & squareBit(r.rook))))
+      if ((board.castlingRights & r.bit) &&
+          (!(board.pieces[r.colour][KING] & squareBit(r.king)) || !(board.pieces[r.colour][ROOK] & squareBit(r.rook))))
         return std::string("FEN castling right ") + r.letter + " without its king and rook on their squares";
   }
 
@@ -277,7 +283,8 @@ ParsedMove parseMove(const Board& board, const std::string& text, bool chess960)
   if (text.size() == 5 && !enPassant) {
     const char* promotions = " nbrq";
     const char* found = std::strchr(promotions, text[4]);
-    if (found && *found != ' ') kind = (capture ? KIND_CAPTURE_PROMOTION : KIND_PROMOTION) + int(found - promotions) - 1;
+    if (found && *found != ' ')
+      kind = (capture ? KIND_CAPTURE_PROMOTION : KIND_PROMOTION) + int(found - promotions) - 1;
   }
   return {makeMoveCode(from, to, kind), !capture && !pawn && !castling};
 }
@@ -324,8 +331,10 @@ std::string toFen(const Board& board, bool chess960) {
     castling += chess960 ? char(base + board.castlingRookFile[right]) : "KQkq"[right];
   }
   fen += castling.empty() ? "-" : castling;
-  if (board.epFile == NO_EP_FILE) fen += " -";
-  else fen += std::string(" ") + char('a' + board.epFile) + (board.sideToMove == WHITE ? '6' : '3');
+  if (board.epFile == NO_EP_FILE)
+    fen += " -";
+  else
+    fen += std::string(" ") + char('a' + board.epFile) + (board.sideToMove == WHITE ? '6' : '3');
   fen += " " + std::to_string(board.fiftyMoveCounter) + " " + std::to_string(board.moveNumber);
   return fen;
 }

@@ -20,8 +20,8 @@ constexpr Move MOVE_NONE = 0;
 // Move layout: origin bits 0-5, destination bits 6-11, kind bits 12-15.
 constexpr Move CAPTURE_FLAG = 0x4000;
 constexpr Move PROMOTION_FLAG = 0x8000;
-constexpr int KIND_QUIET = 0, KIND_DOUBLE_PUSH = 1, KIND_CASTLING = 2, KIND_CAPTURE = 4,
-              KIND_EN_PASSANT = 5, KIND_PROMOTION = 8, KIND_CAPTURE_PROMOTION = 12;
+constexpr int KIND_QUIET = 0, KIND_DOUBLE_PUSH = 1, KIND_CASTLING = 2, KIND_CAPTURE = 4, KIND_EN_PASSANT = 5,
+              KIND_PROMOTION = 8, KIND_CAPTURE_PROMOTION = 12;
 // Promotions to a queen: the promotion kinds plus the queen's offset, 3.
 constexpr int KIND_QUEEN_PROMOTION = KIND_PROMOTION + 3, KIND_QUEEN_CAPTURE_PROMOTION = KIND_CAPTURE_PROMOTION + 3;
 
@@ -34,9 +34,7 @@ constexpr bool isCastling(Move m) { return moveKind(m) == KIND_CASTLING; }
 constexpr bool isEnPassant(Move m) { return moveKind(m) == KIND_EN_PASSANT; }
 // For kinds 8..15: knight, bishop, rook or queen.
 constexpr int promotedType(Move m) { return (moveKind(m) & 3) + 1; }
-constexpr Move makeMoveCode(int from, int to, int kind) {
-  return static_cast<Move>(from | (to << 6) | (kind << 12));
-}
+constexpr Move makeMoveCode(int from, int to, int kind) { return static_cast<Move>(from | (to << 6) | (kind << 12)); }
 
 constexpr Move CASTLE_WHITE_KINGSIDE = 0x2184;
 constexpr Move CASTLE_WHITE_QUEENSIDE = 0x2084;

@@ -83,7 +83,8 @@ inline bool isMinor(const int32_t* count) { return count[KNIGHT] + count[BISHOP]
 // The factor for a side whose lead is small and which has at most one pawn:
 // with the pawn, unless the bishops already halve it; without, by what each side has.
 int smallLeadFactor(const EvalWorkspace& ws, int strong, int f) {
-  if (ws.pieceCount[strong][PAWN] == 1) return f == OPPOSITE_BISHOPS_ALONE ? OPPOSITE_BISHOPS_ALONE : SMALL_LEAD_WITH_PAWN;
+  if (ws.pieceCount[strong][PAWN] == 1)
+    return f == OPPOSITE_BISHOPS_ALONE ? OPPOSITE_BISHOPS_ALONE : SMALL_LEAD_WITH_PAWN;
   if (ws.materialMg[strong] <= MINOR_AND_PAWN) return SMALL_LEAD_MINOR;
   return ws.materialMg[strong ^ 1] > ONE_MINOR ? SMALL_LEAD_AGAINST_MORE : SMALL_LEAD_AGAINST_MINOR;
 }
@@ -122,10 +123,8 @@ int specialEndgameKind(const EvalWorkspace& ws) {
 int scoreSpecialEndgame(int kind, const EvalWorkspace& ws) {
   const int wk = ws.kingSquare[WHITE], bk = ws.kingSquare[BLACK];
   switch (kind) {
-    case SPECIAL_MATING_WHITE:
-      return MATING_SCORE + edgeDistance(wk) - 2 * edgeDistance(bk);
-    case SPECIAL_MATING_BLACK:
-      return -MATING_SCORE + 2 * edgeDistance(wk) - edgeDistance(bk);
+    case SPECIAL_MATING_WHITE: return MATING_SCORE + edgeDistance(wk) - 2 * edgeDistance(bk);
+    case SPECIAL_MATING_BLACK: return -MATING_SCORE + 2 * edgeDistance(wk) - edgeDistance(bk);
     case SPECIAL_KING_PAWN_WHITE: {
       const int r = rankOf(lowestSquare(ws.pieces[WHITE][PAWN]));
       return KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2);
@@ -134,18 +133,12 @@ int scoreSpecialEndgame(int kind, const EvalWorkspace& ws) {
       const int r = 7 - rankOf(lowestSquare(ws.pieces[BLACK][PAWN]));
       return -(KING_PAWN_SCORE + KING_PAWN_RANK * (r - 1) * (r - 2));
     }
-    case SPECIAL_DRAW:
-      return 0;
-    case SPECIAL_PAWN_AND_UNIT_WHITE:
-      return pawnAndUnit<WHITE>(ws);
-    case SPECIAL_PAWN_AND_UNIT_BLACK:
-      return pawnAndUnit<BLACK>(ws);
-    case SPECIAL_TWO_PIECES_WHITE:
-      return twoPieces<WHITE>(ws);
-    case SPECIAL_TWO_PIECES_BLACK:
-      return twoPieces<BLACK>(ws);
-    default:
-      return NO_SPECIAL_SCORE;
+    case SPECIAL_DRAW: return 0;
+    case SPECIAL_PAWN_AND_UNIT_WHITE: return pawnAndUnit<WHITE>(ws);
+    case SPECIAL_PAWN_AND_UNIT_BLACK: return pawnAndUnit<BLACK>(ws);
+    case SPECIAL_TWO_PIECES_WHITE: return twoPieces<WHITE>(ws);
+    case SPECIAL_TWO_PIECES_BLACK: return twoPieces<BLACK>(ws);
+    default: return NO_SPECIAL_SCORE;
   }
 }
 

@@ -23,9 +23,7 @@ constexpr PackedScore PACKED_ORIGIN = 0x80008000u;
 constexpr int mgOf(PackedScore acc) { return int(acc & 0xFFFFu) - 32768; }
 constexpr int egOf(PackedScore acc) { return int(acc >> 16) - 32768; }
 // White's half minus Black's: the biases cancel.
-constexpr int mgDifference(PackedScore white, PackedScore black) {
-  return int(white & 0xFFFFu) - int(black & 0xFFFFu);
-}
+constexpr int mgDifference(PackedScore white, PackedScore black) { return int(white & 0xFFFFu) - int(black & 0xFFFFu); }
 constexpr int egDifference(PackedScore white, PackedScore black) { return int(white >> 16) - int(black >> 16); }
 
 constexpr int MG = 0, EG = 1;

@@ -119,11 +119,11 @@ int endgameExtras(const EvalWorkspace& ws, int eg) {
     eg += PAWN_KING_DISTANCE * (sum / pawnCount);
   }
   const int fileDistance = fileOf(wk) - fileOf(bk), rankDistance = rankOf(wk) - rankOf(bk);
-  const int adjustment = PULL_PER_PAWN_FILE * popCount(Bitboard(fileSet(whitePawns) ^ fileSet(blackPawns))) +
-                         PULL_PER_PAWN * pawnCount +
-                         PULL_KING_OFFSET * ((fileDistance < 0 ? -fileDistance : fileDistance) -
-                                             (rankDistance < 0 ? -rankDistance : rankDistance)) -
-                         PULL_BASE;
+  const int adjustment =
+      PULL_PER_PAWN_FILE * popCount(Bitboard(fileSet(whitePawns) ^ fileSet(blackPawns))) + PULL_PER_PAWN * pawnCount +
+      PULL_KING_OFFSET *
+          ((fileDistance < 0 ? -fileDistance : fileDistance) - (rankDistance < 0 ? -rankDistance : rankDistance)) -
+      PULL_BASE;
   if (eg > 0) return eg + adjustment > 0 ? eg + adjustment : 0;
   if (eg < 0) return eg - adjustment < 0 ? eg - adjustment : 0;
   return 0;
@@ -289,7 +289,8 @@ int evaluate(EvalWorkspace& workspace, const Board& board) {
   return evaluateSteps<false>(workspace, board, entries, nullptr, nullptr);
 }
 
-int evaluateWithCaches(EvalWorkspace& workspace, const Board& board, PawnCache& pawnCache, MaterialCache& materialCache) {
+int evaluateWithCaches(EvalWorkspace& workspace, const Board& board, PawnCache& pawnCache,
+                       MaterialCache& materialCache) {
   CachedEntries entries{pawnCache, materialCache};
   return evaluateSteps<false>(workspace, board, entries, nullptr, nullptr);
 }

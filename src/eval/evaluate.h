@@ -59,7 +59,8 @@ int evaluate(EvalWorkspace& workspace, const Board& board);
 struct PawnCache;
 struct MaterialCache;
 // evaluate's result, taking the pawn and material entries from a thread's caches.
-int evaluateWithCaches(EvalWorkspace& workspace, const Board& board, PawnCache& pawnCache, MaterialCache& materialCache);
+int evaluateWithCaches(EvalWorkspace& workspace, const Board& board, PawnCache& pawnCache,
+                       MaterialCache& materialCache);
 
 // The same computation and result as evaluate; also prints the breakdown
 // table to standard error, or nothing when a special endgame settles the

@@ -140,8 +140,8 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
 
   // 7. Pressure on the king's wing.
   const Bitboard wing5 = wideWingMask[kf] & NEAR_RANKS_5[C];
-  const int wingCount = popCount(wing5 & ws.pieceAttacks[E]) +
-                        popCount(wing5 & ws.doubleAttacks[E] & ~ws.attacksByType[C][PAWN]);
+  const int wingCount =
+      popCount(wing5 & ws.pieceAttacks[E]) + popCount(wing5 & ws.doubleAttacks[E] & ~ws.attacksByType[C][PAWN]);
   total += (WING_PRESSURE * wingCount - WING_SHELTER_RELIEF * shelterValue) / WING_DIVISOR;
 
   // 8. Minor pieces that do not help defending.

@@ -25,7 +25,9 @@ void imbalance(const EvalWorkspace& ws, int32_t& imbalanceMg, int32_t& imbalance
   imbalanceEg = eg;
 }
 
-inline uint32_t materialIndex(uint64_t key) { return uint32_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - MATERIAL_CACHE_BITS)); }
+inline uint32_t materialIndex(uint64_t key) {
+  return uint32_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - MATERIAL_CACHE_BITS));
+}
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "eval/evaluate.h"
 
 struct MaterialEntry {
-  uint64_t key;            // materialKey, stored whole: a match is never a collision
-  int32_t materialMg[2];   // with the bishop pair, before scaleMaterial
+  uint64_t key;           // materialKey, stored whole: a match is never a collision
+  int32_t materialMg[2];  // with the bishop pair, before scaleMaterial
   int32_t materialEg[2];
   int32_t imbalanceMg, imbalanceEg;  // before scaleMaterial
   int16_t endgameWeight;

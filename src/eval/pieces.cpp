@@ -8,7 +8,7 @@ namespace {
 
 constexpr PackedScore BISHOP_PAWN_COLOUR = S(-5, -5), BISHOP_RAMMED_COLOUR = S(-4, -8);
 constexpr PackedScore MINOR_BEHIND_PAWN = S(14, 0);
-constexpr PackedScore KNIGHT_OUTPOST[2] = {S(32, 26), S(53, 37)};           // [defended by a pawn]
+constexpr PackedScore KNIGHT_OUTPOST[2] = {S(32, 26), S(53, 37)};  // [defended by a pawn]
 constexpr PackedScore KNIGHT_OUTPOST_REACH[2] = {S(9, 18), S(22, 32)};
 constexpr PackedScore BISHOP_OUTPOST[2] = {S(25, 20), S(54, 33)};
 constexpr PackedScore BISHOP_OUTPOST_REACH[2] = {S(7, 13), S(23, 19)};
@@ -40,8 +40,8 @@ void pieceTerms(EvalWorkspace& ws) {
   const Bitboard outposts = outpostSquares[C];
   PackedScore pieces = PACKED_ORIGIN, mobility = PACKED_ORIGIN, squares = ws.psqtScore[C];
 
-  const Bitboard area = ~(ws.attacksByType[E][PAWN] | (ownPawns & backward<C>(ws.all)) |
-                          squareBit(ws.kingSquare[C]) | (ws.doubleAttacks[E] & ~ws.doubleAttacks[C]));
+  const Bitboard area = ~(ws.attacksByType[E][PAWN] | (ownPawns & backward<C>(ws.all)) | squareBit(ws.kingSquare[C]) |
+                          (ws.doubleAttacks[E] & ~ws.doubleAttacks[C]));
   ws.mobilityArea[C] = area;
 
   // Bishops and the pawns on their square colour.
@@ -53,8 +53,8 @@ void pieceTerms(EvalWorkspace& ws) {
     pieces += popCount(ownPawns & DARK_SQUARES) * BISHOP_PAWN_COLOUR +
               popCount(ws.rammedPawns[C] & DARK_SQUARES) * BISHOP_RAMMED_COLOUR;
 
-  pieces += popCount((ws.pieces[C][KNIGHT] | bishops) & backward<C>(ownPawns) & MINOR_SHIELD_RANKS[C]) *
-            MINOR_BEHIND_PAWN;
+  pieces +=
+      popCount((ws.pieces[C][KNIGHT] | bishops) & backward<C>(ownPawns) & MINOR_SHIELD_RANKS[C]) * MINOR_BEHIND_PAWN;
 
   const PieceAttackList& list = ws.attackList[C];
   const AttackEntry* entry = list.entries;
@@ -86,8 +86,7 @@ void pieceTerms(EvalWorkspace& ws) {
       pieces += BISHOP_OUTPOST_REACH[(ownPawnAttacks & reach) != 0];
     }
     // Two centre squares in view are only possible from the long diagonals.
-    if ((LONG_DIAGONALS & squareBit(s)) && moreThanOne(bishopAttacks(s, allPawns) & CENTRE4))
-      pieces += LONG_DIAGONAL;
+    if ((LONG_DIAGONALS & squareBit(s)) && moreThanOne(bishopAttacks(s, allPawns) & CENTRE4)) pieces += LONG_DIAGONAL;
   }
 
   for (; entry < rooksEnd; ++entry) {

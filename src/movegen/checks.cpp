@@ -56,8 +56,8 @@ void initCheckInfo(CheckInfo& info, const Board& board) {
 
   // Own sliders on a line with the king that only one own piece blocks.
   const Bitboard* own = board.pieces[colour];
-  Bitboard snipers = (bishopAttacks(king, 0) & (own[BISHOP] | own[QUEEN])) |
-                     (rookAttacks(king, 0) & (own[ROOK] | own[QUEEN]));
+  Bitboard snipers =
+      (bishopAttacks(king, 0) & (own[BISHOP] | own[QUEEN])) | (rookAttacks(king, 0) & (own[ROOK] | own[QUEEN]));
   info.discoverers = 0;
   while (snipers) {
     const int sniper = popLowest(snipers);
@@ -94,10 +94,14 @@ void pieceChecks(const Board& board, MoveList& list, const CheckInfo& info, Bitb
   while (pieces) {
     const int from = popLowest(pieces);
     Bitboard targets;
-    if (TYPE == KNIGHT) targets = knightAttacks[from];
-    else if (TYPE == BISHOP) targets = bishopAttacks(from, all);
-    else if (TYPE == ROOK) targets = rookAttacks(from, all);
-    else targets = queenAttacks(from, all);
+    if (TYPE == KNIGHT)
+      targets = knightAttacks[from];
+    else if (TYPE == BISHOP)
+      targets = bishopAttacks(from, all);
+    else if (TYPE == ROOK)
+      targets = rookAttacks(from, all);
+    else
+      targets = queenAttacks(from, all);
     targets &= ~all;
     if (TYPE == QUEEN || !(info.discoverers & squareBit(from))) targets &= info.checkSquares[TYPE];
     while (targets) list.push(makeMoveCode(from, popLowest(targets), KIND_QUIET));
@@ -113,7 +117,8 @@ void quietChecks(const Board& board, MoveList& list, int colour) {
   const Bitboard origins = pawnAttackOrigins(colour, king);
   const int delta = colour == WHITE ? 8 : -8;
   const Bitboard single = (colour == WHITE ? pawns << 8 : pawns >> 8) & empty;
-  const Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL : (single >> 8) & empty & 0xFF00000000ULL;
+  const Bitboard doubles =
+      colour == WHITE ? (single << 8) & empty & 0xFF000000ULL : (single >> 8) & empty & 0xFF00000000ULL;
   Bitboard singleChecks = single & origins, doubleChecks = doubles & origins;
   while (singleChecks) {
     const int to = popLowest(singleChecks);

@@ -107,8 +107,7 @@ void pawnPushes(const Board& board, MoveList& list, int colour) {
   const Bitboard single = (colour == WHITE ? pawns << 8 : pawns >> 8) & empty;
 
   addPawnMoves(list, single, delta, lastRank, true, false);
-  Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL
-                                     : (single >> 8) & empty & 0xFF00000000ULL;
+  Bitboard doubles = colour == WHITE ? (single << 8) & empty & 0xFF000000ULL : (single >> 8) & empty & 0xFF00000000ULL;
   while (doubles) {
     const int to = popLowest(doubles);
     list.push(makeMoveCode(to - 2 * delta, to, KIND_DOUBLE_PUSH));
@@ -201,9 +200,12 @@ void evasions(const Board& board, MoveList& list, int colour) {
   const Bitboard all = allPieces(board);
   const int checkerType = pieceTypeOn(board, colour ^ 1, checker);
   Bitboard blocks = 0;
-  if (checkerType == BISHOP) blocks = bishopAttacks(checker, all);
-  else if (checkerType == ROOK) blocks = rookAttacks(checker, all);
-  else if (checkerType == QUEEN) blocks = queenAttacks(checker, all);
+  if (checkerType == BISHOP)
+    blocks = bishopAttacks(checker, all);
+  else if (checkerType == ROOK)
+    blocks = rookAttacks(checker, all);
+  else if (checkerType == QUEEN)
+    blocks = queenAttacks(checker, all);
   if (blocks) allPieceMovesOnto(board, list, colour, blocks & ~all, KIND_QUIET);
   kingQuietMoves(board, list, colour);
 }

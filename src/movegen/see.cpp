@@ -23,16 +23,15 @@ bool seeAtLeast(const Board& board, int colour, Move move, int threshold) {
   if (balance >= 0) return true;
 
   Bitboard occupied = (allPieces(board) ^ squareBit(from)) | squareBit(to);
-  const Bitboard diagonal = board.pieces[WHITE][BISHOP] | board.pieces[BLACK][BISHOP] |
-                            board.pieces[WHITE][QUEEN] | board.pieces[BLACK][QUEEN];
-  const Bitboard straight = board.pieces[WHITE][ROOK] | board.pieces[BLACK][ROOK] |
-                            board.pieces[WHITE][QUEEN] | board.pieces[BLACK][QUEEN];
-  Bitboard attackers =
-      ((board.pieces[WHITE][KNIGHT] | board.pieces[BLACK][KNIGHT]) & knightAttacks[to]) |
-      ((board.pieces[WHITE][KING] | board.pieces[BLACK][KING]) & kingAttacks[to]) |
-      (board.pieces[WHITE][PAWN] & pawnAttackOrigins(WHITE, to)) |
-      (board.pieces[BLACK][PAWN] & pawnAttackOrigins(BLACK, to)) | (diagonal & bishopAttacks(to, occupied)) |
-      (straight & rookAttacks(to, occupied));
+  const Bitboard diagonal = board.pieces[WHITE][BISHOP] | board.pieces[BLACK][BISHOP] | board.pieces[WHITE][QUEEN] |
+                            board.pieces[BLACK][QUEEN];
+  const Bitboard straight =
+      board.pieces[WHITE][ROOK] | board.pieces[BLACK][ROOK] | board.pieces[WHITE][QUEEN] | board.pieces[BLACK][QUEEN];
+  Bitboard attackers = ((board.pieces[WHITE][KNIGHT] | board.pieces[BLACK][KNIGHT]) & knightAttacks[to]) |
+                       ((board.pieces[WHITE][KING] | board.pieces[BLACK][KING]) & kingAttacks[to]) |
+                       (board.pieces[WHITE][PAWN] & pawnAttackOrigins(WHITE, to)) |
+                       (board.pieces[BLACK][PAWN] & pawnAttackOrigins(BLACK, to)) |
+                       (diagonal & bishopAttacks(to, occupied)) | (straight & rookAttacks(to, occupied));
   attackers &= ~squareBit(from);
 
   int side = them;

@@ -45,7 +45,9 @@ void updateQuietHistory(MoveSelector& picker, Move bestMove) {
   for (int i = 0; i <= picker.pickedCount - 2; ++i) {
     const Move move = picker.scoredMoves[i];
     if (move == bestMove) break;
-    if (isCapture(move)) penaliseHistory(captureValue(picker, move), bonus);
-    else adjustQuiet(picker, move, bonus, false);
+    if (isCapture(move))
+      penaliseHistory(captureValue(picker, move), bonus);
+    else
+      adjustQuiet(picker, move, bonus, false);
   }
 }

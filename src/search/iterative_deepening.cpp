@@ -79,8 +79,10 @@ void searchLine(Deepening& d, int line) {
     rootSearch(d.board, rootMoves, d.depth, alpha, beta, d.bestIndex, d.score, line - 1, d.threadId, d.pv);
     const int64_t elapsed = d.elapsed = elapsedMilliseconds();
     if (line == 1) {
-      if (d.pv.count >= 2) d.ponderMove = d.pv.moves[1];
-      else if (d.bestIndex != 0) d.ponderMove = MOVE_NONE;
+      if (d.pv.count >= 2)
+        d.ponderMove = d.pv.moves[1];
+      else if (d.bestIndex != 0)
+        d.ponderMove = MOVE_NONE;
     }
     if (d.bestIndex == -1 && !abortSearch) {  // fail low
       if (d.main) printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);

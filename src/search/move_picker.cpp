@@ -83,9 +83,9 @@ void scoreQuiets(MoveSelector& picker) {
     for (int i = begin; i < end; ++i) {
       const Move move = moves[i];
       const int to = moveTo(move);
-      const int value = move == killer          ? 2047
+      const int value = move == killer                           ? 2047
                         : moveKind(move) == KIND_QUEEN_PROMOTION ? 2048
-                                                : history[to] + counter[to] + followUp[to] - 4096;
+                                                                 : history[to] + counter[to] + followUp[to] - 4096;
       append(picker, move, value);
     }
   };
@@ -160,8 +160,10 @@ void quiescencePromotions(MoveSelector& picker) {
 
 void nodeMoves(const Board& board, MoveList& moves, int colour, bool inCheck) {
   moves.clear();
-  if (inCheck) evasions(board, moves, colour);
-  else allMoves(board, moves, colour);
+  if (inCheck)
+    evasions(board, moves, colour);
+  else
+    allMoves(board, moves, colour);
 }
 
 namespace {

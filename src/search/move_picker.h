@@ -36,7 +36,7 @@ struct MoveSelector {
   // Once set, quiet moves that give no check are picked but not returned: the
   // main search would prune every one of them.
   const CheckInfo* passQuietsWithoutCheck;
-  MoveList moves;       // raw moves of the stages, captures first
+  MoveList moves;  // raw moves of the stages, captures first
   // The scored entries, moves and scores in two arrays so that the search for
   // the best remaining score runs over packed 16-bit values; that search reads
   // a little past the last entry.
@@ -78,4 +78,3 @@ inline int captureOrder(const Board& board, const SearchThreadData& td, int colo
   return (victimValue[captured] + attackerRank[mover]) * 8 / (depth + 4) +
          td.captureHistory[colour][mover][captured][moveTo(move)];
 }
-

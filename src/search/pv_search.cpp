@@ -103,15 +103,14 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
 
   // Tablebases: exact once a capture or pawn move has just been made and no
   // castling right is left, which the tables do not know.
-  if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && n.board.fiftyMoveCounter == 0 &&
-      n.board.castlingRights == 0) {
+  if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && n.board.fiftyMoveCounter == 0 && n.board.castlingRights == 0) {
     ProbeOutcome success;
     const int wdl = probeWdl(n.board, success);
     if (success) {
       countTbHit(n.td);
       score = wdl == WDL_LOSS ? n.ply - TB_WIN_SCORE : wdl == WDL_WIN ? TB_WIN_SCORE - n.ply : 2 * wdl;
-      ttStore(n.board, scoreToTT(score, n.ply), MOVE_NONE, NO_EVAL, std::min(n.depth + TABLEBASE_DEPTH_BONUS, MAX_DEPTH),
-              EXACT);
+      ttStore(n.board, scoreToTT(score, n.ply), MOVE_NONE, NO_EVAL,
+              std::min(n.depth + TABLEBASE_DEPTH_BONUS, MAX_DEPTH), EXACT);
       return true;
     }
   }
@@ -139,16 +138,16 @@ bool prunedBeforeMoves(Node& n, int& score) {
   // Null move: if passing still beats beta, a real move would too. Without
   // pieces the side to move may be in zugzwang, where passing would be best.
   if (n.depth >= NULL_MOVE_DEPTH && n.eval >= n.beta && pieces) {
-    const int reducedDepth = n.depth -
-                             (std::min(n.eval - n.beta, NULL_MOVE_LEAD_CAP) + NULL_MOVE_DEPTH_WEIGHT * n.depth) /
-                                 NULL_MOVE_DIVISOR -
-                             NULL_MOVE_BASE_REDUCTION;
+    const int reducedDepth =
+        n.depth -
+        (std::min(n.eval - n.beta, NULL_MOVE_LEAD_CAP) + NULL_MOVE_DEPTH_WEIGHT * n.depth) / NULL_MOVE_DIVISOR -
+        NULL_MOVE_BASE_REDUCTION;
     const uint8_t savedEpFile = n.board.epFile;
     makeNullMove(n.board);
     n.stackEntry[1].counterMoveTable = nullptr;
     n.stackEntry[2].followUpTable = nullptr;
-    const int v = -pvSearch(n.board, reducedDepth, -n.beta, -n.alpha, n.threadId, !n.cutNode, n.stackEntry + 1,
-                            n.childPv);
+    const int v =
+        -pvSearch(n.board, reducedDepth, -n.beta, -n.alpha, n.threadId, !n.cutNode, n.stackEntry + 1, n.childPv);
     unmakeNullMove(n.board, savedEpFile);
     if (v >= n.beta) {
       // Shallow zugzwangs cost little, so only deep cut-offs pay for a
@@ -175,8 +174,10 @@ void evaluateNode(Node& n) {
 // itself shallower first, so that the move loop starts with a good move.
 void deepenForATableMove(Node& n) {
   int iidDepth = 0;
-  if (n.pvNode && n.depth >= IID_PV_DEPTH) iidDepth = n.depth - n.depth / 4 - 1;
-  else if (!n.pvNode && n.depth >= IID_NON_PV_DEPTH) iidDepth = (n.depth - IID_NON_PV_OFFSET) / 2;
+  if (n.pvNode && n.depth >= IID_PV_DEPTH)
+    iidDepth = n.depth - n.depth / 4 - 1;
+  else if (!n.pvNode && n.depth >= IID_NON_PV_DEPTH)
+    iidDepth = (n.depth - IID_NON_PV_OFFSET) / 2;
   if (iidDepth <= 0) return;
   pvSearch(n.board, iidDepth, n.alpha, n.beta, n.threadId, n.cutNode, n.stackEntry, n.childPv);
   TTEntry refreshed;
@@ -263,8 +264,10 @@ bool prunedMove(Node& n, MoveLoop& loop, Move m, MoveFacts& f) {
   f.reduction0 = reductionTable[loop.row][std::clamp(loop.movesSearched, 1, REDUCTION_TABLE_SIZE - 1)];
   // The depth the move would be searched at after its reduction.
   int predicted = std::max(0, depth - f.reduction0);
-  if (!n.pvNode) predicted = std::max(0, predicted - (n.improving ? 0 : 1));
-  else predicted += 1;
+  if (!n.pvNode)
+    predicted = std::max(0, predicted - (n.improving ? 0 : 1));
+  else
+    predicted += 1;
 
   // Futility: a quiet move that cannot lift the evaluation to alpha.
   // Once a quiet move falls to futility or to the late-move count, so does
@@ -322,8 +325,8 @@ bool prunedMove(Node& n, MoveLoop& loop, Move m, MoveFacts& f) {
 bool madeLegally(Node& n, MoveLoop& loop, Move m, Board& child) {
   child = n.board;
   if (m != loop.ttMove) return n.inCheck ? tryMove(child, m, n.side) : tryMoveOutOfCheck(child, m, n.side);
-  const bool playable = isPseudoLegal(n.board, m) &&
-                        (n.inCheck ? tryMove(child, m, n.side) : tryMoveOutOfCheck(child, m, n.side));
+  const bool playable =
+      isPseudoLegal(n.board, m) && (n.inCheck ? tryMove(child, m, n.side) : tryMoveOutOfCheck(child, m, n.side));
   advanceStage(loop.picker);
   assert(!playable || isLegalMove(n.board, m));
   if (!playable) {
@@ -364,7 +367,8 @@ int searchChild(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, Board& chil
     v = -pvSearch(child, newDepth - reduction, -n.alpha - 1, -n.alpha, n.threadId, true, next, n.childPv);
     if (reduction > 0 && v > n.alpha)
       v = -pvSearch(child, newDepth, -n.alpha - 1, -n.alpha, n.threadId, !n.cutNode, next, n.childPv);
-    if (v > n.alpha && v < n.beta) v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, false, next, n.childPv);
+    if (v > n.alpha && v < n.beta)
+      v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, false, next, n.childPv);
   }
   popHistoryKey(td);
   return v;
@@ -380,8 +384,8 @@ int searchMoves(Node& n) {
   initPicker(loop.picker, board, n.side, depth, n.td, n.stackEntry, loop.ttMove, n.inCheck);
   advanceStage(loop.picker);
   loop.row = std::min(depth, REDUCTION_TABLE_SIZE - 1);
-  loop.singularAllowed = n.ttScore >= -DECISIVE_SCORE && n.ttScore <= DECISIVE_SCORE &&
-                         (n.ttType == EXACT || n.ttType == LOWER_BOUND);
+  loop.singularAllowed =
+      n.ttScore >= -DECISIVE_SCORE && n.ttScore <= DECISIVE_SCORE && (n.ttType == EXACT || n.ttType == LOWER_BOUND);
   loop.firstChildCut = !n.pvNode && !n.cutNode;
   const int alpha0 = n.alpha;
 
@@ -420,8 +424,10 @@ int searchMoves(Node& n) {
   if (loop.bestScore == NO_SCORE && loop.movesSearched == 0) return n.inCheck ? n.ply - MATE_SCORE : 0;
   if (n.alpha > alpha0) {
     ttStore(board, scoreToTT(n.alpha, n.ply), loop.bestMove, n.stackEntry->staticEval, depth, EXACT);
-    if (isCapture(loop.bestMove)) updateCaptureHistory(loop.picker, loop.bestMove);
-    else updateQuietHistory(loop.picker, loop.bestMove);
+    if (isCapture(loop.bestMove))
+      updateCaptureHistory(loop.picker, loop.bestMove);
+    else
+      updateQuietHistory(loop.picker, loop.bestMove);
     return loop.bestScore;
   }
   ttStore(board, scoreToTT(loop.bestScore, n.ply), !n.pvNode && loop.ttMove != MOVE_NONE ? loop.ttMove : MOVE_NONE,

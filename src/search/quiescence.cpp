@@ -16,7 +16,8 @@
 
 int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId) {
   const int side = board.sideToMove;
-  if (attackersTo(board, side ^ 1, board.kingSquare[side])) return quiescenceInCheck(board, qdepth, alpha, beta, threadId);
+  if (attackersTo(board, side ^ 1, board.kingSquare[side]))
+    return quiescenceInCheck(board, qdepth, alpha, beta, threadId);
 
   SearchThreadData& td = *threadDataList[threadId];
   const Bitboard all = allPieces(board);

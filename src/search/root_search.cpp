@@ -10,8 +10,8 @@
 #include "search/search_output.h"
 #include "search/search_params.h"
 
-void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex,
-                int& bestScore, int startIndex, int threadId, PrincipalVariation& pv) {
+void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex, int& bestScore,
+                int startIndex, int threadId, PrincipalVariation& pv) {
   SearchThreadData& td = *threadDataList[threadId];
   const int side = board.sideToMove;
   pushHistoryKey(td, board.zobristKey);
@@ -41,7 +41,8 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
 
     int r = 0;
     if (depth >= REDUCTION_DEPTH && k >= 2 && !isCapture(m) && !isPromotion(m))
-      r = std::max(0, reductionTable[std::min(depth, REDUCTION_TABLE_SIZE - 1)][std::min(k, REDUCTION_TABLE_SIZE - 1)] - 1);
+      r = std::max(
+          0, reductionTable[std::min(depth, REDUCTION_TABLE_SIZE - 1)][std::min(k, REDUCTION_TABLE_SIZE - 1)] - 1);
     const bool check = attackersTo(child, side, child.kingSquare[side ^ 1]) != 0;
     const int newDepth = depth - 1 + (check && seeAtLeast(board, side, m, 0) ? 1 : 0);
 

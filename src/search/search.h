@@ -30,9 +30,9 @@ struct PrincipalVariation {
 
 // Search-wide values, set before the threads start and only read while they run.
 extern int32_t multiPV;
-extern bool chess960;  // UCI_Chess960: castling is written as the king taking its own rook
-extern int64_t searchStartTime;  // steady clock, nanoseconds
-extern uint64_t hardTimeLimit;   // milliseconds after searchStartTime
+extern bool chess960;             // UCI_Chess960: castling is written as the king taking its own rook
+extern int64_t searchStartTime;   // steady clock, nanoseconds
+extern uint64_t hardTimeLimit;    // milliseconds after searchStartTime
 extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none
 extern int tbProbeLimit;
 // Late-move reductions by [depth][moves searched], both capped at the last row.
@@ -70,8 +70,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
 int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId);
 int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int threadId);
 
-void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex,
-                int& bestScore, int startIndex, int threadId, PrincipalVariation& pv);
+void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex, int& bestScore,
+                int startIndex, int threadId, PrincipalVariation& pv);
 void iterativeDeepening(const Board& board, const TimeManagement& timeManagement, MoveList rootMoves,
                         int32_t tbRootValue, bool tbRootHit, int threadId);
 // The entry of every search: returns when all its threads have ended.

@@ -49,8 +49,8 @@ void printResultLine(const Board& root, int depth, int line, int score, int64_t 
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
-  text += " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) +
-          pvText(root, printed);
+  text +=
+      " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
   writeLine(text);
 }
 
@@ -71,8 +71,8 @@ void printInterruptedLine(int depth, int64_t elapsed) {
 
 void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumber, int64_t elapsed) {
   const SearchTotals totals = searchTotals();
-  writeLine("info depth " + std::to_string(depth) + " currmove " + moveToText(root, move, chess960) + " currmovenumber " +
-            std::to_string(moveNumber) + " nodes " + std::to_string(totals.nodes) + " nps " +
+  writeLine("info depth " + std::to_string(depth) + " currmove " + moveToText(root, move, chess960) +
+            " currmovenumber " + std::to_string(moveNumber) + " nodes " + std::to_string(totals.nodes) + " nps " +
             std::to_string(totals.nodes * 1000 / uint64_t(elapsed)));
 }
 

@@ -36,7 +36,7 @@ struct SearchStackEntry {
 struct alignas(64) SearchThreadData {
   std::atomic<uint64_t> nodes;
   std::atomic<uint64_t> tbHits;
-  std::atomic<int32_t> selDepth;  // largest ply handed to the quiescence search
+  std::atomic<int32_t> selDepth;       // largest ply handed to the quiescence search
   alignas(64) uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
   int32_t qsearchRootPly;
   Move killers[KILLER_PLIES][2];

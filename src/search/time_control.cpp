@@ -58,10 +58,10 @@ int earlyExitBound(int score, int depth) { return score - std::abs(score) / 3 - 
 
 int earlyExitDepth(int depth) { return depth - depth / 8 - 4; }
 
-bool startsNextIteration(const TimeManagement& tm, bool pondering, int64_t elapsed, double timeFactor,
-                         int nextDepth) {
+bool startsNextIteration(const TimeManagement& tm, bool pondering, int64_t elapsed, double timeFactor, int nextDepth) {
   const bool deeper = nextDepth <= MAX_DEPTH;
-  if (tm.mode == MODE_CLOCK) return (double(elapsed) < tm.allotment * SOFT_FRACTION * timeFactor || pondering) && deeper;
+  if (tm.mode == MODE_CLOCK)
+    return (double(elapsed) < tm.allotment * SOFT_FRACTION * timeFactor || pondering) && deeper;
   if (pondering) return deeper;
   if (tm.mode == MODE_MOVE_TIME) return elapsed < tm.allotment && deeper;
   if (tm.mode == MODE_DEPTH) return tm.allotment >= nextDepth;

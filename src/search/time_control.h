@@ -39,8 +39,7 @@ int earlyExitDepth(int depth);
 
 // Whether thread 0 starts the iteration at nextDepth. A ponder search keeps
 // deepening whatever its limits.
-bool startsNextIteration(const TimeManagement& tm, bool pondering, int64_t elapsed, double timeFactor,
-                         int nextDepth);
+bool startsNextIteration(const TimeManagement& tm, bool pondering, int64_t elapsed, double timeFactor, int nextDepth);
 
 // Whether score proves a mate for the side to move in at most mateLimit moves.
 bool provesMate(int score, int mateLimit);

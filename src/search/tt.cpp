@@ -26,7 +26,9 @@ inline void unpackData(uint64_t data, TTEntry& entry) {
   entry.flags = uint8_t(data >> 56);
 }
 
-inline TTBucket& bucketOf(uint64_t key) { return transpositionTable.buckets[key & (transpositionTable.bucketCount - 1)]; }
+inline TTBucket& bucketOf(uint64_t key) {
+  return transpositionTable.buckets[key & (transpositionTable.bucketCount - 1)];
+}
 
 }  // namespace
 
@@ -87,7 +89,8 @@ struct TableMemory {
 void* mapTable(size_t bytes) {
   const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
   const size_t mappedBytes = bytes + alignment;
-  void* mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* mapping =
+      mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapping == MAP_FAILED) return nullptr;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(mapping) + alignment - 1) & ~uintptr_t(alignment - 1);
 #if defined(MADV_HUGEPAGE)

@@ -35,7 +35,9 @@ std::vector<const Tunable*> tunables() {
 }
 
 void setTunable(const Tunable& tunable, int value) {
-  if (tunable.intValue) *tunable.intValue = value;
-  else *tunable.doubleValue = value / 1000.0;
+  if (tunable.intValue)
+    *tunable.intValue = value;
+  else
+    *tunable.doubleValue = value / 1000.0;
   initReductionTable();
 }

@@ -54,7 +54,8 @@ const uint8_t* mapTablebaseFile(const std::string& name, const char* extension, 
   void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) {
     const unsigned long error = static_cast<unsigned long>(errno);
-    writeLine("info string MapViewOfFile() failed, name = " + name + extension + ", error = " + std::to_string(error) + ".");
+    writeLine("info string MapViewOfFile() failed, name = " + name + extension + ", error = " + std::to_string(error) +
+              ".");
     ::close(fd);
     return nullptr;
   }

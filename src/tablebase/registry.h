@@ -48,7 +48,9 @@ void disableTable(const WdlEntry* entry);
 
 inline WdlPieceEntry& pieceEntryOf(WdlEntry& entry) { return reinterpret_cast<WdlPieceEntry&>(entry); }
 inline WdlPawnEntry& pawnEntryOf(WdlEntry& entry) { return reinterpret_cast<WdlPawnEntry&>(entry); }
-inline const WdlPieceEntry& pieceEntryOf(const WdlEntry& entry) { return reinterpret_cast<const WdlPieceEntry&>(entry); }
+inline const WdlPieceEntry& pieceEntryOf(const WdlEntry& entry) {
+  return reinterpret_cast<const WdlPieceEntry&>(entry);
+}
 inline const WdlPawnEntry& pawnEntryOf(const WdlEntry& entry) { return reinterpret_cast<const WdlPawnEntry&>(entry); }
 
 TableShape shapeOf(const WdlEntry& entry);

@@ -27,7 +27,7 @@ enum ProbeOutcome : int {
   PROBE_OTHER_SIDE = -1,  // inside the DTZ probe: the table stores the other side to move
   PROBE_FAILED = 0,       // the value means nothing
   PROBE_FROM_TABLE = 1,
-  PROBE_BY_CAPTURE = 2,   // exact because a capture or an en-passant capture achieves it
+  PROBE_BY_CAPTURE = 2,  // exact because a capture or an en-passant capture achieves it
 };
 
 Wdl probeWdl(const Board& board, ProbeOutcome& success);

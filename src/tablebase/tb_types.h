@@ -27,9 +27,9 @@ struct alignas(8) SectionDecoder {
   uint8_t* symbolLengths;         // values a symbol expands to, minus one
   const uint8_t* symbolPatterns;  // 3 bytes a symbol
   uint32_t blockSizeExponent;
-  uint32_t indexBits;             // 0: a constant section
-  uint32_t minLength;             // for a constant section, the constant value
-  uint64_t* baseValues;           // one per code length, minLength..maxLength
+  uint32_t indexBits;    // 0: a constant section
+  uint32_t minLength;    // for a constant section, the constant value
+  uint64_t* baseValues;  // one per code length, minLength..maxLength
   // Limits that keep decoding inside the tables.
   uint32_t maxLength;
   uint32_t symbolCount;

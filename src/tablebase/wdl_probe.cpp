@@ -223,8 +223,10 @@ int probeWdlValue(const Board& board, ProbeOutcome& success) {
         success = PROBE_BY_CAPTURE;
         return 2;
       }
-      if (isEnPassant(m)) bestEnPassant = std::max(bestEnPassant, v);
-      else bestCapture = v;
+      if (isEnPassant(m))
+        bestEnPassant = std::max(bestEnPassant, v);
+      else
+        bestCapture = v;
     }
   }
 

@@ -113,18 +113,30 @@ bool handleCommand(UciState& state, std::string raw) {
   if (state.searchThread.joinable()) state.searchThread.join();
 
   const size_t wordCount = state.words.size();
-  if (command == "uci") uciCommand();
-  else if (command == "isready") writeLine("readyok");
-  else if (command == "ucinewgame") ucinewgameCommand(state);
-  else if (command == "position") positionCommand(state);
-  else if (command == "go") goCommand(state);
-  else if (command == "stop") stopSearch(state);
-  else if (command == "quit") return false;
-  else if (command == "setoption") setoptionCommand(state);
-  else if (command == "board") boardCommand(state);
-  else if (command == "perft" && wordCount == 2) perftCommand(state, state.words[1]);
-  else if (command == "bench") benchCommand(state);
-  else if (command == "eval") evalCommand(state);
+  if (command == "uci")
+    uciCommand();
+  else if (command == "isready")
+    writeLine("readyok");
+  else if (command == "ucinewgame")
+    ucinewgameCommand(state);
+  else if (command == "position")
+    positionCommand(state);
+  else if (command == "go")
+    goCommand(state);
+  else if (command == "stop")
+    stopSearch(state);
+  else if (command == "quit")
+    return false;
+  else if (command == "setoption")
+    setoptionCommand(state);
+  else if (command == "board")
+    boardCommand(state);
+  else if (command == "perft" && wordCount == 2)
+    perftCommand(state, state.words[1]);
+  else if (command == "bench")
+    benchCommand(state);
+  else if (command == "eval")
+    evalCommand(state);
   return true;
 }
 

@@ -39,8 +39,7 @@ void runPerft(const Board* board, int depth) {
   const auto start = std::chrono::steady_clock::now();
   const uint64_t nodes = perft(*board, board->sideToMove, depth, captures, &abortSearch);
   const auto end = std::chrono::steady_clock::now();
-  const uint64_t ms =
-      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000 + 1;
+  const uint64_t ms = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000 + 1;
   if (abortSearch) {
     writeLine("info string perft stopped");
   } else {

@@ -18,7 +18,9 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-bool hasWord(const Words& words, const char* word) { return std::find(words.begin(), words.end(), word) != words.end(); }
+bool hasWord(const Words& words, const char* word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 // The value of a keyword: the word right after the first word equal to it.
 // nullopt when the keyword is absent, has no value or its value is not a
@@ -81,8 +83,8 @@ void readLimits(UciState& state, TimeManagement& tm) {
     tm.mode = MODE_DEPTH;
     tm.allotment = 127;
   } else if (ownTime) {
-    const Allotment a = allocateTime(*ownTime, increment.value_or(0), movesToGo, state.position.moveNumber,
-                                     state.bufferTime);
+    const Allotment a =
+        allocateTime(*ownTime, increment.value_or(0), movesToGo, state.position.moveNumber, state.bufferTime);
     tm.mode = MODE_CLOCK;
     tm.allotment = a.allotment;
     tm.maxAllotment = a.maxAllotment;

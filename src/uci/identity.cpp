@@ -10,10 +10,9 @@ std::string helpText(const std::string& program) {
          ", a chess engine that speaks the Universal Chess Interface (UCI).\n"
          "\n"
          "Usage:\n" +
-         p + "              read UCI commands on standard input\n" +
-         p + " bench [N]    search the built-in positions to depth N (13 by default), report the speed\n" +
-         p + " --help       print this text\n" +
-         p + " --version    print the name and version\n" +
+         p + "              read UCI commands on standard input\n" + p +
+         " bench [N]    search the built-in positions to depth N (13 by default), report the speed\n" + p +
+         " --help       print this text\n" + p + " --version    print the name and version\n" +
          "\n"
          "A chess GUI or tournament manager starts the engine and talks UCI to it:\n"
          "uci, isready, ucinewgame, setoption, position, go, stop, ponderhit, quit.\n"

@@ -6,8 +6,8 @@
 #include "board/output.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
-#include "search/tunables.h"
 #include "search/tt.h"
+#include "search/tunables.h"
 #include "tablebase/tablebase.h"
 
 namespace {
@@ -56,8 +56,8 @@ std::vector<UciOption> declareOptions() {
   };
 #ifdef KORVANE_TUNE
   for (const Tunable* t : tunables())
-    options.push_back(spin(t->name, t->defaultValue, t->min, t->max,
-                           [t](UciState&, int64_t v) { setTunable(*t, int(v)); }));
+    options.push_back(
+        spin(t->name, t->defaultValue, t->min, t->max, [t](UciState&, int64_t v) { setTunable(*t, int(v)); }));
 #endif
   return options;
 }

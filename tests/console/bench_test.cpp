@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "support/engine_process.h"
 

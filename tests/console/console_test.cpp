@@ -10,20 +10,20 @@ namespace {
 
 class Console : public ::testing::TestWithParam<std::string> {};
 
-const char* const UCI_REPLY =
-    "id name Korvane " KORVANE_VERSION "\n"
-    "id author Ombrivel\n"
-    "option name Threads type spin default 1 min 1 max 128\n"
-    "option name Hash type spin default 16 min 1 max 1048576\n"
-    "option name Clear Hash type button\n"
-    "option name Ponder type check default false\n"
-    "option name MultiPV type spin default 1 min 1 max 256\n"
-    "option name BufferTime type spin default 300 min 0 max 5000\n"
-    "option name SyzygyPath type string default <empty>\n"
-    "option name ScaleMaterial type spin default 100 min 0 max 500\n"
-    "option name ScaleKingSafety type spin default 100 min 0 max 500\n"
-    "option name UCI_Chess960 type check default false\n"
-    "uciok\n";
+const char* const UCI_REPLY = "id name Korvane " KORVANE_VERSION
+                              "\n"
+                              "id author Ombrivel\n"
+                              "option name Threads type spin default 1 min 1 max 128\n"
+                              "option name Hash type spin default 16 min 1 max 1048576\n"
+                              "option name Clear Hash type button\n"
+                              "option name Ponder type check default false\n"
+                              "option name MultiPV type spin default 1 min 1 max 256\n"
+                              "option name BufferTime type spin default 300 min 0 max 5000\n"
+                              "option name SyzygyPath type string default <empty>\n"
+                              "option name ScaleMaterial type spin default 100 min 0 max 500\n"
+                              "option name ScaleKingSafety type spin default 100 min 0 max 500\n"
+                              "option name UCI_Chess960 type check default false\n"
+                              "uciok\n";
 
 const char* const START_DIAGRAM =
     "8|rnbqkbnr|\n7|pppppppp|\n6|        |\n5|        |\n4|        |\n3|        |\n2|PPPPPPPP|\n1|RNBQKBNR|\n"
@@ -107,8 +107,8 @@ TEST_P(Console, PerftCanBeStopped) {
 
 TEST_P(Console, PerftRefusesBadDepths) {
   const EngineRun run = runEngine(GetParam(), "perft -1\nperft x\nperft 3x\n");
-  EXPECT_EQ(run.out,
-            KORVANE_BANNER "\n"
+  EXPECT_EQ(run.out, KORVANE_BANNER
+            "\n"
             "info string perft needs a depth from 0 to 127\n"
             "info string perft needs a depth from 0 to 127\n"
             "info string perft needs a depth from 0 to 127\n");

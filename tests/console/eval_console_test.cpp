@@ -42,7 +42,8 @@ TEST_P(EvalConsole, SettledBySpecialEndgamePrintsNothing) {
 
 TEST_P(EvalConsole, WideCellsPushTheRowRight) {
   // Black is a queen and a rook up: -2057 and -2203 units need five characters.
-  const EngineRun run = runEngine(GetParam(), "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/1NB1KBNR w Kkq -\neval\n");
+  const EngineRun run =
+      runEngine(GetParam(), "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/1NB1KBNR w Kkq -\neval\n");
   std::istringstream lines(run.err);
   std::string line;
   bool material = false;

@@ -168,9 +168,12 @@ TEST_P(Play, MultiPvPrintsOneLinePerMoveAndDepth) {
     for (int line = 1; line <= 3; ++line) {
       const std::string prefix = "info depth " + std::to_string(depth) + " ";
       const std::string field = " multipv " + std::to_string(line) + " ";
-      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.rfind(prefix, 0) == 0 && l.find(field) != std::string::npos && l.find("bound") == std::string::npos;
-      })) << depth << " " << line;
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& l) {
+                                return l.rfind(prefix, 0) == 0 && l.find(field) != std::string::npos &&
+                                       l.find("bound") == std::string::npos;
+                              }))
+          << depth << " " << line;
     }
 }
 

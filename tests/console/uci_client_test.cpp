@@ -163,8 +163,7 @@ TEST_P(Client, UnreadableGoValuesStillAnswer) {
     last >> word >> move;
     const Board start = parseFen(START_FEN);
     const MoveList legal = legalMoves(start, WHITE);
-    EXPECT_TRUE(isMoveText(move) &&
-                std::find(legal.begin(), legal.end(), parseMove(start, move).move) != legal.end())
+    EXPECT_TRUE(isMoveText(move) && std::find(legal.begin(), legal.end(), parseMove(start, move).move) != legal.end())
         << lines.back();
   }
 }
@@ -273,8 +272,9 @@ TEST_P(Client, OnlyUciLinesWithADamagedTable) {
   std::ofstream(dir.path / "KPvK.rtbw", std::ios::binary) << bytes.substr(0, 40);
   dir.linkTable("KPvK.rtbz");
   dir.linkTable("KQvK.rtbw");
-  const EngineRun run = runEngine(GetParam(), "uci\nsetoption name SyzygyPath value " + dir.str() +
-                                                  "\nposition fen 8/8/8/4k3/8/8/2KP4/8 w - - 0 1\ngo depth 8\nisready\n");
+  const EngineRun run =
+      runEngine(GetParam(), "uci\nsetoption name SyzygyPath value " + dir.str() +
+                                "\nposition fen 8/8/8/4k3/8/8/2KP4/8 w - - 0 1\ngo depth 8\nisready\n");
   std::istringstream out(run.out);
   std::string line;
   std::getline(out, line);

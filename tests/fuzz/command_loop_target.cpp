@@ -93,9 +93,12 @@ std::string boundedLine(const std::string& line) {
 // an input set them, since their reset is costly (the table is reallocated,
 // threads are replaced).
 const char* const OPTION_RESETS[] = {
-    "setoption name Hash value 1",           "setoption name Threads value 1",
-    "setoption name MultiPV value 1",        "setoption name BufferTime value 300",
-    "setoption name ScaleMaterial value 100", "setoption name ScaleKingSafety value 100",
+    "setoption name Hash value 1",
+    "setoption name Threads value 1",
+    "setoption name MultiPV value 1",
+    "setoption name BufferTime value 300",
+    "setoption name ScaleMaterial value 100",
+    "setoption name ScaleKingSafety value 100",
 };
 constexpr int HASH_RESET = 0, THREADS_RESET = 1;
 

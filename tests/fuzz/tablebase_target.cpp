@@ -94,8 +94,8 @@ const std::vector<Board>& probeBoards(int table) {
     const Board b = parseFen(fen);
     bool same = true;
     for (int type = 0; type < 6; ++type)
-      same &= popCount(b.pieces[0][type] | b.pieces[1][type]) ==
-              popCount(model.pieces[0][type] | model.pieces[1][type]);
+      same &=
+          popCount(b.pieces[0][type] | b.pieces[1][type]) == popCount(model.pieces[0][type] | model.pieces[1][type]);
     if (same && !boards.empty()) boards.push_back(b);
   }
   return cache.emplace(table, std::move(boards)).first->second;

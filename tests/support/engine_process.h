@@ -46,5 +46,5 @@ struct EngineRun {
   std::string out;
   std::string err;
 };
-EngineRun runEngine(const std::string& program, const std::string& input,
-                    const std::vector<std::string>& args = {}, int timeoutMs = 60000);
+EngineRun runEngine(const std::string& program, const std::string& input, const std::vector<std::string>& args = {},
+                    int timeoutMs = 60000);

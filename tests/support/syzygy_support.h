@@ -23,15 +23,15 @@ inline bool syzygyTableExists(const std::string& file) {
   return ::stat((syzygyDir() + "/" + file).c_str(), &info) == 0;
 }
 
-#define SKIP_WITHOUT_SYZYGY()                                                                     \
-  do {                                                                                            \
-    if (!std::filesystem::is_directory(syzygyDir()))                                              \
+#define SKIP_WITHOUT_SYZYGY()                                                                      \
+  do {                                                                                             \
+    if (!std::filesystem::is_directory(syzygyDir()))                                               \
       GTEST_SKIP() << "no Syzygy tables in " << syzygyDir() << " (set KORVANE_SYZYGY_DIR to run)"; \
   } while (0)
 
-#define SKIP_WITHOUT_TABLE(file)                                                               \
-  do {                                                                                         \
-    SKIP_WITHOUT_SYZYGY();                                                                     \
+#define SKIP_WITHOUT_TABLE(file)                                                                 \
+  do {                                                                                           \
+    SKIP_WITHOUT_SYZYGY();                                                                       \
     if (!syzygyTableExists(file)) GTEST_SKIP() << "table " << file << " not in " << syzygyDir(); \
   } while (0)
 
@@ -75,7 +75,9 @@ std::string capturedOutput(Fn fn) {
 // Tablebase tests change the one global registry: each leaves it empty.
 class TablebaseTest : public testing::Test {
  protected:
-  void TearDown() override { capturedOutput([] { loadTablebases(""); }); }
+  void TearDown() override {
+    capturedOutput([] { loadTablebases(""); });
+  }
   // Loads path; the "Found N tablebases." line it printed.
   static std::string load(const std::string& path) {
     return capturedOutput([&] { loadTablebases(path); });

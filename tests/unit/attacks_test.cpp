@@ -96,8 +96,7 @@ TEST(Bitops, FirstHighestIndexFindsTheFrontmostMaximum) {
     int16_t values[60 + HIGHEST_ENTRY_OVERREAD];
     for (int16_t& v : values) v = 32767;
     const bool narrow = round % 2 == 0;  // few distinct values, many ties
-    for (int i = 0; i < count; ++i)
-      values[i] = narrow ? pool[next() % 9] : int16_t(int(next() % 65536) - 32768);
+    for (int i = 0; i < count; ++i) values[i] = narrow ? pool[next() % 9] : int16_t(int(next() % 65536) - 32768);
     int expected = 0;
     for (int i = 1; i < count; ++i)
       if (values[i] > values[expected]) expected = i;

@@ -115,8 +115,8 @@ TEST(Board, PieceTypeOnAndMailbox) {
   EXPECT_EQ(mailbox[35], -1);
 
   // The short form agrees wherever the colour has a piece, of every type.
-  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                          "8/2Q3p1/1n2k3/3b4/4B3/1R6/3K1r2/q7 b - - 0 1"}) {
+  for (const char* fen :
+       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "8/2Q3p1/1n2k3/3b4/4B3/1R6/3K1r2/q7 b - - 0 1"}) {
     const Board board = parseFen(fen);
     for (int colour = 0; colour < 2; ++colour)
       for (int square = 0; square < 64; ++square)
@@ -160,16 +160,16 @@ void checkKeyAfterMove(const Board& board, int depth) {
 }
 
 TEST(Board, KeyAfterMoveReckonsTheChildKey) {
-  for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
-                          "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3"})
+  for (const char* fen :
+       {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3"})
     checkKeyAfterMove(parseFen(fen), 3);
 }
 
 TEST(Board, IncrementalKeyMatchesComputedKeyOverPerftTrees) {
-  for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"})
+  for (const char* fen :
+       {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"})
     checkKeys(parseFen(fen), 3);
 }
 

@@ -96,8 +96,8 @@ TEST(Chess960Fen, XFenAndShredderFenGiveTheSamePositionAndCounts) {
     const char* xFen;
     uint64_t depth4;
   } cases[] = {
-      {"1r2k1rr/pppppppp/8/8/8/8/PPPPPPPP/1R2K1RR w GBgb - 0 1", "1r2k1rr/pppppppp/8/8/8/8/PPPPPPPP/1R2K1RR w GQgq - 0 1",
-       314964},
+      {"1r2k1rr/pppppppp/8/8/8/8/PPPPPPPP/1R2K1RR w GBgb - 0 1",
+       "1r2k1rr/pppppppp/8/8/8/8/PPPPPPPP/1R2K1RR w GQgq - 0 1", 314964},
       {"rr2k2r/8/8/8/8/8/8/RR2K2R w HBhb - 0 1", "rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", 776624},
       {"4k3/8/8/8/8/8/8/4KR1R w F - 0 1", "4k3/8/8/8/8/8/8/4KR1R w F - 0 1", 8470},
   };
@@ -122,7 +122,8 @@ std::string legalCastlings(const Board& board) {
     Board after = board;
     makeMove(after, m, us);
     EXPECT_EQ(after.pieces[us][KING], squareBit(castlingKingTo(right))) << texts.back();
-    EXPECT_EQ(after.pieces[us][ROOK], (board.pieces[us][ROOK] & ~squareBit(rookFrom)) | squareBit(castlingRookTo(right)))
+    EXPECT_EQ(after.pieces[us][ROOK],
+              (board.pieces[us][ROOK] & ~squareBit(rookFrom)) | squareBit(castlingRookTo(right)))
         << texts.back();
     EXPECT_EQ(popCount(allPieces(after)), popCount(allPieces(board))) << texts.back();
     EXPECT_EQ(after.castlingRights & (3 << (2 * us)), 0) << texts.back();
@@ -140,25 +141,25 @@ TEST(Chess960Castling, EdgeCasesGiveTheirLegalCastlings) {
     const char* fen;
     const char* castlings;
   } cases[] = {
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1a1 e1h1"},       // standard squares
-      {"rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", "b8a8 b8h8"},            // king next to its a-side rook
-      {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1"},                   // the king already on its destination
-      {"4k3/8/8/8/8/8/8/1K3R2 w F - 0 1", "b1f1"},                 // the rook already on its destination
-      {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1"},                  // king and rook swap squares
-      {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", "c1b1"},                  // king stays, rook jumps over it
-      {"4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1g1"},                 // the king onto the rook's square
-      {"4k3/8/8/8/8/8/8/1R1RK3 w B - 0 1", ""},                    // a second rook between them
-      {"4k3/8/8/8/8/8/8/4KR1R w F - 0 1", "e1f1"},                 // both rooks on one side: the inner
-      {"4k3/8/8/8/8/8/8/4KR1R w H - 0 1", ""},                     // ... and the outer, blocked by the inner
-      {"4k3/8/8/8/8/8/8/4KR1R w K - 0 1", ""},                     // X-FEN K is the outer one
-      {"4k3/8/8/8/8/8/8/5KRr w G - 0 1", ""},                      // a rook behind attacks the destination
-      {"4k3/8/8/8/8/8/8/qR2K3 w B - 0 1", ""},                     // a queen behind attacks the destination
-      {"3rk3/8/8/8/8/8/8/R3K3 w A - 0 1", ""},                     // the king crosses an attacked square
-      {"4k3/8/8/8/8/8/8/RN2K3 w A - 0 1", ""},                     // the rook's path is blocked
-      {"4k3/8/8/8/8/8/8/R3K2r w A - 0 1", ""},                     // in check
-      {"4k3/8/8/8/8/8/8/2R1K2R w HC - 0 1", "e1c1 e1h1"},          // the rook on the king's destination
-      {"4k3/8/8/8/8/8/8/1N2KR2 w F - 0 1", "e1f1"},                // a knight on the a-side is no obstacle
-      {"2k5/8/8/8/8/8/8/RBK5 w A - 0 1", ""},                      // a bishop on the rook's path
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1a1 e1h1"},  // standard squares
+      {"rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", "b8a8 b8h8"},       // king next to its a-side rook
+      {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1"},              // the king already on its destination
+      {"4k3/8/8/8/8/8/8/1K3R2 w F - 0 1", "b1f1"},            // the rook already on its destination
+      {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1"},             // king and rook swap squares
+      {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", "c1b1"},             // king stays, rook jumps over it
+      {"4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1g1"},            // the king onto the rook's square
+      {"4k3/8/8/8/8/8/8/1R1RK3 w B - 0 1", ""},               // a second rook between them
+      {"4k3/8/8/8/8/8/8/4KR1R w F - 0 1", "e1f1"},            // both rooks on one side: the inner
+      {"4k3/8/8/8/8/8/8/4KR1R w H - 0 1", ""},                // ... and the outer, blocked by the inner
+      {"4k3/8/8/8/8/8/8/4KR1R w K - 0 1", ""},                // X-FEN K is the outer one
+      {"4k3/8/8/8/8/8/8/5KRr w G - 0 1", ""},                 // a rook behind attacks the destination
+      {"4k3/8/8/8/8/8/8/qR2K3 w B - 0 1", ""},                // a queen behind attacks the destination
+      {"3rk3/8/8/8/8/8/8/R3K3 w A - 0 1", ""},                // the king crosses an attacked square
+      {"4k3/8/8/8/8/8/8/RN2K3 w A - 0 1", ""},                // the rook's path is blocked
+      {"4k3/8/8/8/8/8/8/R3K2r w A - 0 1", ""},                // in check
+      {"4k3/8/8/8/8/8/8/2R1K2R w HC - 0 1", "e1c1 e1h1"},     // the rook on the king's destination
+      {"4k3/8/8/8/8/8/8/1N2KR2 w F - 0 1", "e1f1"},           // a knight on the a-side is no obstacle
+      {"2k5/8/8/8/8/8/8/RBK5 w A - 0 1", ""},                 // a bishop on the rook's path
   };
   for (const Case& c : cases) {
     ASSERT_EQ(fenError(c.fen, true), "") << c.fen;
@@ -177,8 +178,10 @@ TEST(Chess960Castling, EveryMoveTestAgreesWithTheResultingPosition) {
       makeMove(board, first, root.sideToMove);
       const int side = board.sideToMove;
       MoveList moves;
-      if (inCheck(board, side)) evasions(board, moves, side);
-      else allMoves(board, moves, side);
+      if (inCheck(board, side))
+        evasions(board, moves, side);
+      else
+        allMoves(board, moves, side);
       CheckInfo info;
       initCheckInfo(info, board);
       for (const Move m : moves) {
@@ -195,8 +198,8 @@ TEST(Chess960Castling, EveryMoveTestAgreesWithTheResultingPosition) {
         ASSERT_EQ(givesCheck(board, m), inCheck(full, side ^ 1));
       }
       // A castling code for a right the position lacks, or of the other side, is refused.
-      for (const Move m : {CASTLE_WHITE_KINGSIDE, CASTLE_WHITE_QUEENSIDE, CASTLE_BLACK_KINGSIDE,
-                           CASTLE_BLACK_QUEENSIDE, makeMoveCode(board.kingSquare[side], board.kingSquare[side], 2)})
+      for (const Move m : {CASTLE_WHITE_KINGSIDE, CASTLE_WHITE_QUEENSIDE, CASTLE_BLACK_KINGSIDE, CASTLE_BLACK_QUEENSIDE,
+                           makeMoveCode(board.kingSquare[side], board.kingSquare[side], 2)})
         if (std::find(moves.begin(), moves.end(), m) == moves.end()) {
           ASSERT_FALSE(isPseudoLegal(board, m)) << boardToFen(board, true) << " " << moveToText(m);
         }
@@ -216,7 +219,7 @@ TEST(Chess960Castling, ARightGoesWithItsRookOnWhateverFile) {
       {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "e1d1", 0b1100},  // the king moves
       {"4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", "a1a2", 0b0010},          // another rook is not the castling one
       {"4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", "c1c2", 0b0000},
-      {"4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", "e1c1", 0b0000},          // castling with the inner rook
+      {"4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", "e1c1", 0b0000},  // castling with the inner rook
   };
   for (const Case& c : cases) {
     Board board = parseFen(c.fen, true);
@@ -261,8 +264,10 @@ TEST(Chess960Fen, CastlingFieldsAreReadOrRefused) {
   };
   for (const Case& c : cases) {
     const std::string error = fenError(c.fen, c.chess960);
-    if (*c.fragment == 0) EXPECT_EQ(error, "") << c.fen;
-    else EXPECT_NE(error.find(c.fragment), std::string::npos) << c.fen << " gave '" << error << "'";
+    if (*c.fragment == 0)
+      EXPECT_EQ(error, "") << c.fen;
+    else
+      EXPECT_NE(error.find(c.fragment), std::string::npos) << c.fen << " gave '" << error << "'";
   }
   // X-FEN's letters name the outermost rook; the board keeps its file.
   const Board outer = parseFen("4k3/8/8/8/8/8/8/1R2KR1R w KQ - 0 1", true);

@@ -11,8 +11,8 @@ TEST(Chooser, AvxProgramOnlyWithEveryInstruction) {
   EXPECT_TRUE(runsAvx2Program(all));
   EXPECT_FALSE(runsAvx2Program(CpuFeatures{}));
   // Each one missing on its own: AVX2, FMA, BMI1, BMI2, LZCNT, POPCNT, the saved AVX state.
-  bool CpuFeatures::*const fields[] = {&CpuFeatures::avx2,  &CpuFeatures::fma,    &CpuFeatures::bmi1,
-                                       &CpuFeatures::bmi2,  &CpuFeatures::lzcnt, &CpuFeatures::popcnt,
+  bool CpuFeatures::*const fields[] = {&CpuFeatures::avx2,         &CpuFeatures::fma,   &CpuFeatures::bmi1,
+                                       &CpuFeatures::bmi2,         &CpuFeatures::lzcnt, &CpuFeatures::popcnt,
                                        &CpuFeatures::avxStateSaved};
   for (bool CpuFeatures::*field : fields) {
     CpuFeatures f = all;

@@ -67,12 +67,12 @@ TEST(EvalEndgames, SpecialScores) {
 
 TEST(EvalEndgames, NotRecognised) {
   const char* const fens[] = {
-      "k7/8/8/8/8/8/8/1N2K3 w - - 0 1",        // a lone minor piece
-      "k7/8/3b4/8/8/8/1R6/4K3 w - - 0 1",      // rook against bishop
-      "k7/p7/8/8/8/8/8/1N2K3 w - - 0 1",       // knight against pawn
-      "k7/p7/8/8/8/8/P7/4K3 w - - 0 1",        // pawn against pawn
-      "k7/8/8/8/8/8/1N5r/4K3 w - - 0 1",       // rook against knight
-      "k7/8/8/8/8/8/8/1NNNK3 w - - 0 1",       // three units
+      "k7/8/8/8/8/8/8/1N2K3 w - - 0 1",    // a lone minor piece
+      "k7/8/3b4/8/8/8/1R6/4K3 w - - 0 1",  // rook against bishop
+      "k7/p7/8/8/8/8/8/1N2K3 w - - 0 1",   // knight against pawn
+      "k7/p7/8/8/8/8/P7/4K3 w - - 0 1",    // pawn against pawn
+      "k7/8/8/8/8/8/1N5r/4K3 w - - 0 1",   // rook against knight
+      "k7/8/8/8/8/8/8/1NNNK3 w - - 0 1",   // three units
   };
   for (const char* fen : fens) {
     EvalWorkspace ws;
@@ -90,16 +90,16 @@ struct ScaleCase {
 
 TEST(EvalEndgames, ScaleFactorShrinksTheBlend) {
   const ScaleCase cases[] = {
-      {"k7/8/3b4/8/8/8/1R6/4K3 w - - 0 1", 4},          // rook against bishop
-      {"k7/8/3n4/8/8/8/1R6/4K3 w - - 0 1", 4},          // rook against knight
-      {"k7/8/8/8/8/8/8/1N2K3 w - - 0 1", 1},            // a lone knight
-      {"k7/7r/8/8/4P3/8/1R6/4K3 w - - 0 1", 23},        // rook and pawn against rook
-      {"4kb2/p7/1p6/8/8/1P6/P1P1B3/4K3 w - - 0 1", 13},  // opposite bishops and pawns
+      {"k7/8/3b4/8/8/8/1R6/4K3 w - - 0 1", 4},            // rook against bishop
+      {"k7/8/3n4/8/8/8/1R6/4K3 w - - 0 1", 4},            // rook against knight
+      {"k7/8/8/8/8/8/8/1N2K3 w - - 0 1", 1},              // a lone knight
+      {"k7/7r/8/8/4P3/8/1R6/4K3 w - - 0 1", 23},          // rook and pawn against rook
+      {"4kb2/p7/1p6/8/8/1P6/P1P1B3/4K3 w - - 0 1", 13},   // opposite bishops and pawns
       {"4kb2/p4r2/1p6/8/8/1P6/P3BR2/4K3 w - - 0 1", 29},  // ... with rooks
-      {"4kb2/8/8/8/8/1P6/4B3/4K3 w - - 0 1", 13},       // ... a pawn up: stays 13
-      {"4k3/8/8/3b4/8/1P6/4B3/4K3 w - - 0 1", 23},      // a pawn up, same-coloured bishops
-      {"k7/7r/8/8/8/8/1Q6/4K3 w - - 0 1", 32},          // queen against rook
-      {"4k3/1r6/8/8/8/3B4/8/K7 w - - 0 1", 4},          // Black's rook against a bishop
+      {"4kb2/8/8/8/8/1P6/4B3/4K3 w - - 0 1", 13},         // ... a pawn up: stays 13
+      {"4k3/8/8/3b4/8/1P6/4B3/4K3 w - - 0 1", 23},        // a pawn up, same-coloured bishops
+      {"k7/7r/8/8/8/8/1Q6/4K3 w - - 0 1", 32},            // queen against rook
+      {"4k3/1r6/8/8/8/3B4/8/K7 w - - 0 1", 4},            // Black's rook against a bishop
       {"4k3/1r6/8/8/8/3Q4/8/K7 w - - 0 1", 32},
   };
   for (const ScaleCase& c : cases) {

@@ -130,8 +130,8 @@ const char* const GOLDEN_POSITIONS[] = {
 std::string goldenPath() { return std::string(KORVANE_TEST_DATA_DIR) + "/eval_golden.txt"; }
 
 void appendPacked(std::ostringstream& out, const char* name, const PackedScore (&score)[2]) {
-  out << "  " << name << ' ' << mgOf(score[WHITE]) << ' ' << egOf(score[WHITE]) << "   " << mgOf(score[BLACK])
-      << ' ' << egOf(score[BLACK]) << '\n';
+  out << "  " << name << ' ' << mgOf(score[WHITE]) << ' ' << egOf(score[WHITE]) << "   " << mgOf(score[BLACK]) << ' '
+      << egOf(score[BLACK]) << '\n';
 }
 
 // The record of one position: the special endgame's score when one settles

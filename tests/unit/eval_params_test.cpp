@@ -25,7 +25,7 @@ TEST(EvalTables, PieceSquareValues) {
   EXPECT_EQ(psqt[BLACK][KNIGHT][A8], S(-57, -30));
   EXPECT_EQ(psqt[WHITE][KING][G1], S(61, -39));
   EXPECT_EQ(psqt[BLACK][KING][G8], S(61, -39));
-  EXPECT_EQ(psqt[WHITE][PAWN][8 * 6 + 3], S(48, 30));  // d7
+  EXPECT_EQ(psqt[WHITE][PAWN][8 * 6 + 3], S(48, 30));   // d7
   EXPECT_EQ(psqt[WHITE][QUEEN][8 * 3 + 4], S(-9, 26));  // e4
   for (int type = PAWN; type <= KING; ++type)
     for (int square = 0; square < 64; ++square) {

@@ -6,8 +6,8 @@
 namespace {
 
 TEST(Fen, CountersNeedExactlySixFields) {
-  for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - - 5",
-                          "4k3/8/8/8/8/8/8/4K3 w - - 5 9 x"}) {
+  for (const char* fen :
+       {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - - 5", "4k3/8/8/8/8/8/8/4K3 w - - 5 9 x"}) {
     const Board board = parseFen(fen);
     EXPECT_EQ(board.fiftyMoveCounter, 0) << fen;
     EXPECT_EQ(board.moveNumber, 1) << fen;
@@ -89,8 +89,10 @@ TEST(Fen, ErrorsNameTheBadField) {
   };
   for (const Case& c : cases) {
     const std::string error = fenError(c.fen);
-    if (*c.fragment == 0) EXPECT_EQ(error, "") << c.fen;
-    else EXPECT_NE(error.find(c.fragment), std::string::npos) << c.fen << " gave '" << error << "'";
+    if (*c.fragment == 0)
+      EXPECT_EQ(error, "") << c.fen;
+    else
+      EXPECT_NE(error.find(c.fragment), std::string::npos) << c.fen << " gave '" << error << "'";
   }
 }
 

@@ -51,14 +51,16 @@ void runInputs(const std::string& target, Fn fn) {
 }  // namespace
 
 TEST(FuzzInputs, CommandLoop) {
-  runInputs("command_loop",
-            [](const std::string&, const uint8_t* data, size_t size) { runCommandLoopInput(engineState(), data, size); });
+  runInputs("command_loop", [](const std::string&, const uint8_t* data, size_t size) {
+    runCommandLoopInput(engineState(), data, size);
+  });
   // The target works with a small table; the other tests expect the start-up size.
   ttResize(16);
 }
 
 TEST(FuzzInputs, FenAndMoveText) {
-  runInputs("fen", [](const std::string&, const uint8_t* data, size_t size) { runFenInput(engineState(), data, size); });
+  runInputs("fen",
+            [](const std::string&, const uint8_t* data, size_t size) { runFenInput(engineState(), data, size); });
 }
 
 // A seed that is a whole real table must be read, or the target would fuzz

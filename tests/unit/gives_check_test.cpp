@@ -13,8 +13,10 @@ namespace {
 void checkAllMoves(const Board& board, int depth, int& checksSeen) {
   const int side = board.sideToMove;
   MoveList moves;
-  if (inCheck(board, side)) evasions(board, moves, side);
-  else allMoves(board, moves, side);
+  if (inCheck(board, side))
+    evasions(board, moves, side);
+  else
+    allMoves(board, moves, side);
   CheckInfo info;
   initCheckInfo(info, board);
   for (const Move m : moves) {
@@ -50,7 +52,7 @@ TEST(GivesCheck, DiscoveriesPromotionsEnPassantAndCastling) {
       {"4k3/8/8/8/8/8/4K3/4R3 w - -", "e2d3", true},       // the king steps aside
       {"8/6P1/8/8/8/8/8/K5k1 w - -", "g7g8q", true},       // down the file the pawn left
       {"8/6P1/8/8/8/8/8/K5k1 w - -", "g7g8n", false},
-      {"8/8/8/R2pP2k/8/8/8/K7 w - d6", "e5d6", true},      // en passant clears the rank
+      {"8/8/8/R2pP2k/8/8/8/K7 w - d6", "e5d6", true},  // en passant clears the rank
       {"5k2/8/8/8/8/8/8/4K2R w K -", "e1g1", true},
       {"3k4/8/8/8/8/8/8/R3K3 w Q -", "e1c1", true},
       {"1k6/8/8/8/8/8/8/R3K3 w Q -", "e1c1", false},

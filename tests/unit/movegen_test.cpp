@@ -80,8 +80,7 @@ TEST(MoveGen, EvasionsByCheckKind) {
   const Board knightCheck = parseFen("4k3/8/8/8/8/3n4/1R6/4K3 w - -");
   MoveList b;
   evasions(knightCheck, b, WHITE);
-  for (const Move m : b)
-    EXPECT_TRUE(moveFrom(m) == 4 || moveTo(m) == 19) << moveToText(m);
+  for (const Move m : b) EXPECT_TRUE(moveFrom(m) == 4 || moveTo(m) == 19) << moveToText(m);
   // Slider check: interpositions are produced and legality keeps only blocks.
   const Board rookCheck = parseFen("4r1k1/8/8/8/8/8/3B4/4K3 w - -");
   EXPECT_TRUE(contains(legalMoves(rookCheck, WHITE), parseMove(rookCheck, "d2e3").move));
@@ -107,8 +106,10 @@ TEST(MoveGen, CheckmateAndStalemateHaveNoLegalMoves) {
 void checkPseudoLegality(const Board& board, int depth) {
   MoveList generated;
   const int side = board.sideToMove;
-  if (inCheck(board, side)) evasions(board, generated, side);
-  else allMoves(board, generated, side);
+  if (inCheck(board, side))
+    evasions(board, generated, side);
+  else
+    allMoves(board, generated, side);
   MoveList all;
   allMoves(board, all, side);
   bool inList[65536] = {};
@@ -158,19 +159,19 @@ void checkOutOfCheckLegality(const Board& board, int depth) {
 TEST(MoveGen, OutOfCheckLegalityMatchesTryMove) {
   // Pins on every line, en passant that uncovers a rook or bishop, castling
   // through and into attacks, and king moves along a slider's line.
-  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3",
-                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3",
-                          "K6k/8/8/3pP3/8/8/8/7b w - d6"})
+  for (const char* fen :
+       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+        "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3", "K6k/8/8/3pP3/8/8/8/7b w - d6"})
     checkOutOfCheckLegality(parseFen(fen), 3);
 }
 
 TEST(MoveGen, PseudoLegalityMatchesTheGenerators) {
-  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3",
-                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"})
+  for (const char* fen :
+       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"})
     checkPseudoLegality(parseFen(fen), 2);
 }
 

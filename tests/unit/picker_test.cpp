@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <random>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "movegen/movegen.h"
-#include "board/attacks.h"
 #include "search/history.h"
 #include "search/move_picker.h"
 #include "support/test_support.h"
@@ -159,8 +159,10 @@ TEST(History, RewardsAndPenaltiesStayBounded) {
   std::mt19937 random(7);
   for (int i = 0; i < 100000; ++i) {
     const int bonus = historyBonus(1 + int(random() % 18));
-    if (random() & 1) rewardHistory(value, bonus);
-    else penaliseHistory(value, bonus);
+    if (random() & 1)
+      rewardHistory(value, bonus);
+    else
+      penaliseHistory(value, bonus);
     ASSERT_GE(value, -448);
     ASSERT_LE(value, 448);
   }

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "board/fen.h"
+#include "search/node_helpers.h"
 #include "search/search.h"
 #include "search/search_flags.h"
-#include "search/node_helpers.h"
 #include "search/search_output.h"
 #include "search/tt.h"
 #include "support/search_support.h"
@@ -36,8 +36,8 @@ TEST(Search, FindsMatesAndPrintsThemInMoves) {
 }
 
 TEST(Search, NoLegalMoveGivesBestmoveNone) {
-  for (const char* position : {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1",
-                               "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+  for (const char* position :
+       {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
     const std::vector<std::string> output = searchLines(position, 5);
     EXPECT_EQ(output, std::vector<std::string>{"bestmove (none)"}) << position;
   }
@@ -80,11 +80,10 @@ TEST(Search, PositionStackRepetitionRules) {
     int rootIndex;
     bool repetition;
   } cases[] = {
-      {{1, 2, 3}, 2, false},
-      {{key, 2, 3, 4}, 3, false},      // once in the game history: not yet a draw
-      {{key, 2, key, 4}, 3, true},     // twice in the game history
-      {{1, 2, 3, key, 5}, 2, true},    // once on the search path
-      {{key, 2, 3, 4, 5}, 1, false},  // the node itself is at the root
+      {{1, 2, 3}, 2, false},         {{key, 2, 3, 4}, 3, false},  // once in the game history: not yet a draw
+      {{key, 2, key, 4}, 3, true},                                // twice in the game history
+      {{1, 2, 3, key, 5}, 2, true},                               // once on the search path
+      {{key, 2, 3, 4, 5}, 1, false},                              // the node itself is at the root
   };
   for (const Case& c : cases) {
     std::copy(c.keys.begin(), c.keys.end(), td->historyKeys);
@@ -136,9 +135,14 @@ TEST(SearchOutput, ScoreTexts) {
     int32_t tbValue;
     const char* text;
   } cases[] = {
-      {64, false, 0, " cp 50"},          {-1, false, 0, " cp 0"},       {-129, false, 0, " cp -100"},
-      {MATE_SCORE - 1, false, 0, " mate 1"}, {4 - MATE_SCORE, false, 0, " mate -2"},
-      {MATE_SCORE - 3, false, 0, " mate 2"}, {300, true, 0, " cp 0"},    {300, true, 16000, " cp 12523"},
+      {64, false, 0, " cp 50"},
+      {-1, false, 0, " cp 0"},
+      {-129, false, 0, " cp -100"},
+      {MATE_SCORE - 1, false, 0, " mate 1"},
+      {4 - MATE_SCORE, false, 0, " mate -2"},
+      {MATE_SCORE - 3, false, 0, " mate 2"},
+      {300, true, 0, " cp 0"},
+      {300, true, 16000, " cp 12523"},
   };
   for (const Case& c : cases) EXPECT_EQ(scoreText(c.score, true, c.tbValue, c.tbHit), c.text) << c.score;
   EXPECT_EQ(scoreText(MATE_SCORE - 1, false, 0, false), " cp 25597");

@@ -47,7 +47,6 @@ TEST(See, KingMoveOntoAnAttackedSquareNeverPasses) {
   EXPECT_TRUE(seeAtLeast(board, WHITE, parseMove(board, "e1f1").move, 0));
 }
 
-
 // An exchange that wins at least t also wins at least anything below t; the
 // search relies on this to skip tests that an earlier one already answers.
 TEST(See, OutcomeIsMonotoneInTheThreshold) {

@@ -105,8 +105,8 @@ class TablebaseFault : public TablebaseTest {
 TEST_F(TablebaseFault, TruncatedWdlFiles) {
   for (const Table& table : {QUEEN_AGAINST_ROOK, PAWN_AGAINST_PAWN}) {
     const std::vector<char> bytes = readBytes(syzygyDir() + "/" + table.name + ".rtbw");
-    for (size_t cut : {size_t(3), size_t(5), size_t(9), size_t(24), size_t(60), size_t(200), size_t(4096),
-                       size_t(8192), bytes.size() / 2, bytes.size() - 100, bytes.size() - 17}) {
+    for (size_t cut : {size_t(3), size_t(5), size_t(9), size_t(24), size_t(60), size_t(200), size_t(4096), size_t(8192),
+                       bytes.size() / 2, bytes.size() - 100, bytes.size() - 17}) {
       SCOPED_TRACE(std::string(table.name) + " cut at " + std::to_string(cut));
       prepare(table, ".rtbw", std::vector<char>(bytes.begin(), bytes.begin() + long(cut)));
       expectWdlDisabled(table, "info string Corrupted table: " + std::string(table.name) + ".rtbw\n");
@@ -144,8 +144,8 @@ TEST_F(TablebaseFault, NamesThatAreNotRegularFiles) {
 TEST_F(TablebaseFault, WdlValueBeyondTheScale) {
   // KQvKR split, pieces K Q k r in both lists; side 0 a constant 5, side 1 a
   // constant draw.
-  const std::vector<char> bytes = {'\x71', '\xe8', '\x23', '\x5d', 1, 0, 0x66, 0x55, '\xee', '\xcc',
-                                   '\x80', 5, '\x80', 2};
+  const std::vector<char> bytes = {'\x71', '\xe8', '\x23', '\x5d', 1, 0,      0x66,
+                                   0x55,   '\xee', '\xcc', '\x80', 5, '\x80', 2};
   prepare(QUEEN_AGAINST_ROOK, ".rtbw", bytes);
   expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string Corrupted table: KQvKR.rtbw\n");
 }
@@ -219,9 +219,12 @@ TEST_F(TablebaseFault, CorruptDtzFiles) {
   std::mt19937 rng(2);
   std::vector<char> noise(real.begin(), real.end());
   for (size_t i = 200; i < noise.size(); ++i) noise[i] = char(rng());
-  const std::vector<std::vector<char>> files = {
-      {}, {real.begin(), real.begin() + 3}, {real.begin(), real.begin() + 40}, {real.begin(), real.begin() + 4096},
-      {real.begin(), real.end() - 17}, noise};
+  const std::vector<std::vector<char>> files = {{},
+                                                {real.begin(), real.begin() + 3},
+                                                {real.begin(), real.begin() + 40},
+                                                {real.begin(), real.begin() + 4096},
+                                                {real.begin(), real.end() - 17},
+                                                noise};
   const Board board = parseFen(QUEEN_AGAINST_ROOK.fen);
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE("file " + std::to_string(i));

@@ -107,7 +107,7 @@ TEST_F(TablebaseIndex, KindTwoKingPairs) {
 TEST_F(TablebaseIndex, SymmetriesRemoved) {
   std::mt19937 rng(3);
   uint64_t piecePositions = 0, pawnPositions = 0;
-  const TableSection pieces = pieceSection({6, 14, 3, 3, 3}, 2, 1, piecePositions);     // K k B B B
+  const TableSection pieces = pieceSection({6, 14, 3, 3, 3}, 2, 1, piecePositions);           // K k B B B
   const TableSection pawns = pawnSection({1, 1, 9, 6, 14, 4}, 2, 1, 0, 1, 0, pawnPositions);  // P P p K k R
   ASSERT_GT(piecePositions, 0u);
   ASSERT_GT(pawnPositions, 0u);

@@ -96,11 +96,11 @@ TEST_F(TablebaseProbe, SuccessCodes) {
     const char* table;
   };
   const Case cases[] = {
-      {"8/4r3/8/K7/4R3/8/8/5k2 w - -", 2, 2, "KRvKR"},    // Rxe7 wins outright
-      {"8/8/8/5Ppk/8/8/8/K7 w - g6", 0, 2, "KPvKP"},      // only fxg6 e.p. saves the draw
-      {"8/8/8/8/8/1K2B3/b6k/8 w - -", 0, 1, "KBvKB"},     // from the table
-      {"8/8/8/8/1pP5/6K1/1k6/8 b - c3", 2, 2, "KPvKP"},   // bxc3 e.p. wins, the table says draw
-      {"8/8/1p6/pP6/K7/8/k7/8 w - a6", 2, 2, "KPPvKP"},   // e.p. is the only legal move
+      {"8/4r3/8/K7/4R3/8/8/5k2 w - -", 2, 2, "KRvKR"},   // Rxe7 wins outright
+      {"8/8/8/5Ppk/8/8/8/K7 w - g6", 0, 2, "KPvKP"},     // only fxg6 e.p. saves the draw
+      {"8/8/8/8/8/1K2B3/b6k/8 w - -", 0, 1, "KBvKB"},    // from the table
+      {"8/8/8/8/1pP5/6K1/1k6/8 b - c3", 2, 2, "KPvKP"},  // bxc3 e.p. wins, the table says draw
+      {"8/8/1p6/pP6/K7/8/k7/8 w - a6", 2, 2, "KPPvKP"},  // e.p. is the only legal move
   };
   for (const Case& c : cases) {
     if (!syzygyTableExists(std::string(c.table) + ".rtbw")) continue;
@@ -133,10 +133,10 @@ TEST_F(TablebaseProbe, EnPassantInCheckKeepsTheTableDraw) {
 // their generator special-cases the mate and answers 1; the root ranking
 // gives the mating move its own value 1.
 TEST_F(TablebaseProbe, QuietMateInOneThroughTheOtherSidesTable) {
-  for (const char* fen : {"8/8/5R2/3n4/8/7K/8/7k w - -",          // Rf1#, KRvKN
-                          "5B2/8/8/8/8/1B6/8/K1k5 w - -",          // KBBvK
-                          "7k/5K2/8/6N1/5B2/8/8/8 w - -",          // KBNvK
-                          "8/8/8/5r2/2k5/K7/1Q6/8 b - -"}) {       // ...Ra5#, KQvKR
+  for (const char* fen : {"8/8/5R2/3n4/8/7K/8/7k w - -",      // Rf1#, KRvKN
+                          "5B2/8/8/8/8/1B6/8/K1k5 w - -",     // KBBvK
+                          "7k/5K2/8/6N1/5B2/8/8/8 w - -",     // KBNvK
+                          "8/8/8/5r2/2k5/K7/1Q6/8 b - -"}) {  // ...Ra5#, KQvKR
     const Board board = parseFen(fen);
     ProbeOutcome success = PROBE_FAILED;
     EXPECT_EQ(probeDtz(board, success), 2) << fen;

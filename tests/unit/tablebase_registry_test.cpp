@@ -136,10 +136,8 @@ TEST_F(TablebaseRegistry, KeysAndEntryShapes) {
     int leading, other;
   };
   const Case cases[] = {
-      {"8/8/8/3k4/8/8/8/KQ6 w - -", 3, false, 0, -1, -1},
-      {"8/8/8/3k4/8/8/8/KQQ5 w - -", 4, false, 2, -1, -1},
-      {"8/8/2r5/3k4/8/8/8/KR6 w - -", 4, true, 0, -1, -1},
-      {"8/8/2p5/3k4/8/5P2/8/K7 w - -", 4, true, -1, 1, 1},
+      {"8/8/8/3k4/8/8/8/KQ6 w - -", 3, false, 0, -1, -1},    {"8/8/8/3k4/8/8/8/KQQ5 w - -", 4, false, 2, -1, -1},
+      {"8/8/2r5/3k4/8/8/8/KR6 w - -", 4, true, 0, -1, -1},   {"8/8/2p5/3k4/8/5P2/8/K7 w - -", 4, true, -1, 1, 1},
       {"8/8/2p5/3k4/8/4PP2/8/K7 w - -", 5, false, -1, 1, 2},  // the side with fewer pawns leads
       {"8/8/2p5/3k4/8/8/8/KR6 w - -", 4, false, -1, 1, 0},    // the first side has none
       {"8/8/2p5/3k4/8/8/8/KNN5 w - -", 5, false, -1, 1, 0},

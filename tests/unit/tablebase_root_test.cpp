@@ -70,8 +70,8 @@ TEST(TablebaseRootValue, Arithmetic) {
   struct Case {
     int dtz, fifty, value;
   };
-  const Case cases[] = {{20, 0, 16000},  {90, 10, 16000}, {90, 30, 51},     {100, 50, 32},  {101, 0, 2},
-                        {-30, 0, -16000}, {-40, 60, -16000}, {-50, 60, -57}, {-101, 0, -2},  {0, 90, 0}};
+  const Case cases[] = {{20, 0, 16000},   {90, 10, 16000},   {90, 30, 51},   {100, 50, 32}, {101, 0, 2},
+                        {-30, 0, -16000}, {-40, 60, -16000}, {-50, 60, -57}, {-101, 0, -2}, {0, 90, 0}};
   for (const Case& c : cases) EXPECT_EQ(tbRootValueOfDtz(c.dtz, c.fifty), c.value) << c.dtz << " " << c.fifty;
 }
 

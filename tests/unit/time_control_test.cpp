@@ -33,8 +33,8 @@ TEST(TimeControl, HardLimitByModeAndTheSingleMoveCut) {
     uint64_t expected;
   } cases[] = {
       {clock(1000, 5000), 20, 5000},
-      {clock(1000, 5000), 1, 156},      // 5000 / 32
-      {clock(9000, 64000), 1, 1000},    // 2000, but never above a second
+      {clock(1000, 5000), 1, 156},    // 5000 / 32
+      {clock(9000, 64000), 1, 1000},  // 2000, but never above a second
       {clock(100, -5), 20, 0},
       {limit(MODE_MOVE_TIME, 1000), 20, 1000},
       {limit(MODE_MOVE_TIME, 1000), 1, 1000},  // the cut is for clocks only
@@ -81,9 +81,9 @@ TEST(TimeControl, IterationFactors) {
       {clock(1000), true, 1.3, NO_SCORE, 20, 1.56},  // the first iteration: a huge change, capped
       {clock(1000), true, 1.0, 10, 14, 1.0},         // sqrt 4 = 2: 0.92 + 0.08
       {clock(1000), true, 1.0, 0, 48, 0.92 + 6.928203230275509 / 25},
-      {clock(1000), true, 1.0, 0, 49, 1.2},          // sqrt 49 = 7 reaches the cap
+      {clock(1000), true, 1.0, 0, 49, 1.2},  // sqrt 49 = 7 reaches the cap
       {clock(1000), true, 2.0, 30, -19, 2.4},
-      {clock(1000), false, 1.3, 0, 400, 1.0},        // helpers keep 1
+      {clock(1000), false, 1.3, 0, 400, 1.0},  // helpers keep 1
       {limit(MODE_MOVE_TIME, 1000), true, 1.3, 0, 400, 1.0},
   };
   for (const ScoreCase& c : scoreCases)
@@ -123,12 +123,12 @@ TEST(TimeControl, EarlyExit) {
     int score;
     bool expected;
   } cases[] = {
-      {clock(1000), false, 1, 10, 10, 100, 30, true},   // stability above 10 / 5 + 7
+      {clock(1000), false, 1, 10, 10, 100, 30, true},  // stability above 10 / 5 + 7
       {clock(1000), false, 1, 9, 10, 100, 30, false},
       {clock(1000), false, 1, 13, 30, 100, 30, false},  // 30 / 5 + 7 = 13
       {clock(1000), false, 1, 10, 10, 63, 30, true},    // past a sixteenth: 62
       {clock(1000), false, 1, 10, 10, 62, 30, false},
-      {clock(1000), false, 1, 10, 10, 499, 30, true},   // before half
+      {clock(1000), false, 1, 10, 10, 499, 30, true},  // before half
       {clock(1000), false, 1, 10, 10, 500, 30, false},
       {clock(1000), false, 1, 10, 10, 100, 2499, true},
       {clock(1000), false, 1, 10, 10, 100, -2500, false},
@@ -137,8 +137,7 @@ TEST(TimeControl, EarlyExit) {
       {limit(MODE_MOVE_TIME, 1000), false, 1, 10, 10, 100, 30, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(earlyExitWorthTrying(c.tm, c.pondering, c.multiPV, c.stability, c.depth, c.elapsed, c.score),
-              c.expected)
+    EXPECT_EQ(earlyExitWorthTrying(c.tm, c.pondering, c.multiPV, c.stability, c.depth, c.elapsed, c.score), c.expected)
         << c.stability << " " << c.depth << " " << c.elapsed << " " << c.score;
 
   EXPECT_EQ(earlyExitBound(90, 12), -102);  // 90 - 30 - 12 - 150
@@ -191,14 +190,9 @@ TEST(TimeControl, HelperDepthSchedule) {
     int threadId;
     std::vector<int> depths;
   } cases[] = {
-      {1, {1, 2, 4, 6, 8, 10}},
-      {2, {1, 3, 5, 7, 9}},
-      {3, {1, 2, 3, 4, 7, 8, 11, 12, 15}},
-      {5, {1, 2, 3, 6, 9, 12}},
-      {7, {1, 2, 6, 7, 11, 12}},
-      {11, {1, 2, 3, 4, 5, 6, 10, 11, 12, 16}},
-      {16, {1, 3, 5, 7}},
-      {17, {1, 2, 4, 6, 8}},
+      {1, {1, 2, 4, 6, 8, 10}}, {2, {1, 3, 5, 7, 9}},      {3, {1, 2, 3, 4, 7, 8, 11, 12, 15}},
+      {5, {1, 2, 3, 6, 9, 12}}, {7, {1, 2, 6, 7, 11, 12}}, {11, {1, 2, 3, 4, 5, 6, 10, 11, 12, 16}},
+      {16, {1, 3, 5, 7}},       {17, {1, 2, 4, 6, 8}},
   };
   for (const Case& c : cases) {
     std::vector<int> depths = {1};

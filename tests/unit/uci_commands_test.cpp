@@ -21,13 +21,13 @@ TEST(TimeAllocation, ClockArithmetic) {
     int moveNumber, buffer;
     int32_t allotment, maxAllotment;
   } cases[] = {
-      {60000, 0, std::nullopt, 1, 300, 1492, 7460},   // 40 moves to go, no increment
+      {60000, 0, std::nullopt, 1, 300, 1492, 7460},    // 40 moves to go, no increment
       {10000, 100, std::nullopt, 30, 300, 362, 1810},  // 37 moves to go from move 30
-      {5000, 0, 5, 20, 300, 940, 2773},               // sudden death near the control
-      {2000, 0, 1, 1, 300, 1700, 1683},               // one move to go: the target may pass the limit
-      {2000, 0, 0, 1, 300, 1700, 1683},               // movestogo 0 counts as 1
+      {5000, 0, 5, 20, 300, 940, 2773},                // sudden death near the control
+      {2000, 0, 1, 1, 300, 1700, 1683},                // one move to go: the target may pass the limit
+      {2000, 0, 0, 1, 300, 1700, 1683},                // movestogo 0 counts as 1
       {2000, 0, -4, 1, 300, 1700, 1683},
-      {250, 0, std::nullopt, 1, 300, 0, 0},           // at or below the buffer
+      {250, 0, std::nullopt, 1, 300, 0, 0},  // at or below the buffer
       {3000, 0, 3, 1, 300, 900, 1782},
       {100000, 0, std::nullopt, 85, 0, 3125, 15625},  // 32 moves to go from move 80 on
       {20000, 5000, 2, 1, 300, 6238, 18715},          // an increment avoids the sudden-death factors
@@ -98,7 +98,8 @@ TEST(Options, ReadmeTableMatchesTheDeclarations) {
   std::vector<std::vector<std::string>> rows;
   bool inTable = false;
   for (std::string line; std::getline(readme, line);) {
-    if (line == "### Options") inTable = true;
+    if (line == "### Options")
+      inTable = true;
     else if (inTable && line.rfind("| ", 0) == 0) {
       std::vector<std::string> cells;
       std::stringstream cellText(line.substr(1));
