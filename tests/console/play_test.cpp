@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "movegen/movegen.h"
 #include "support/engine_process.h"
+#include "support/engine_test.h"
 
 namespace {
 
@@ -18,24 +19,7 @@ long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-class Play : public ::testing::TestWithParam<std::string> {
- protected:
-  EngineProcess engine;
-  void SetUp() override {
-    engine = startEngine(GetParam());
-    std::string banner;
-    ASSERT_TRUE(readLine(engine, banner));
-  }
-  void TearDown() override {
-    sendLine(engine, "quit");
-    EXPECT_EQ(waitExit(engine), 0);
-  }
-  std::vector<std::string> untilBestmove(int timeoutMs = 30000) {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(readUntil(engine, "bestmove", lines, timeoutMs)) << "no bestmove";
-    return lines;
-  }
-};
+class Play : public EngineTest {};
 
 Board boardAfter(const std::vector<std::string>& moves) {
   Board board = parseFen(START_FEN);

@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "movegen/movegen.h"
 #include "support/engine_process.h"
+#include "support/engine_test.h"
 #include "support/syzygy_support.h"
 
 namespace {
@@ -28,23 +29,8 @@ const char* const CHECKMATED = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
 // White mates in two: Nf6+ gxf6, Bxf7#.
 const char* const MATE_IN_TWO = "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10";
 
-class Client : public ::testing::TestWithParam<std::string> {
+class Client : public EngineTest {
  protected:
-  EngineProcess engine;
-  void SetUp() override {
-    engine = startEngine(GetParam());
-    std::string banner;
-    ASSERT_TRUE(readLine(engine, banner));
-  }
-  void TearDown() override {
-    sendLine(engine, "quit");
-    EXPECT_EQ(waitExit(engine), 0);
-  }
-  std::vector<std::string> untilBestmove(int timeoutMs = 30000) {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(readUntil(engine, "bestmove", lines, timeoutMs)) << "no bestmove";
-    return lines;
-  }
   // The search has printed nothing final: no bestmove for a while, and isready is still answered.
   void expectWaiting(int ms = 600) {
     std::vector<std::string> lines;

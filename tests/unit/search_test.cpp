@@ -25,6 +25,11 @@ TEST(Search, FindsMatesAndPrintsThemInMoves) {
       {"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 6, " score mate 2 ", ""},
       {"position fen 8/6k1/8/8/8/8/8/RR4K1 w - - 0 1", 8, " score mate 3 ", ""},
       {"position fen 7k/8/8/8/8/8/R7/1R4K1 b - - 0 1", 7, " score mate -3 ", ""},
+      // A mate on the hundredth reversible half-move still mates; a mate that
+      // needs more moves than the fifty-move rule leaves is a draw.
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4, " score mate 1 ", "bestmove a1a8"},
+      {"position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 99 1", 6, " score mate 1 ", "bestmove f1f8"},
+      {"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 98 1", 6, " score cp 0 ", ""},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> output = searchLines(c.position, c.depth);
@@ -49,26 +54,6 @@ TEST(Search, RepetitionOfTheGameHistoryIsADraw) {
       searchLines("position fen 7k/8/8/8/8/8/8/2Q4K w - - 0 1 moves c1c2 h8g8 c2c1 g8h8 c1c2 h8g8 c2c1", 6);
   EXPECT_NE(lastResult(output).find(" score cp 0 "), std::string::npos) << lastResult(output);
   EXPECT_EQ(output.back().rfind("bestmove g8h8", 0), 0u) << output.back();
-}
-
-// A mate on the hundredth reversible half-move still mates; a mate that needs
-// more moves than the rule leaves is a draw.
-TEST(Search, FiftyMoveRuleAndMate) {
-  struct Case {
-    const char* position;
-    int depth;
-    const char* score;
-    const char* bestmove;
-  } cases[] = {
-      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 4, " score mate 1 ", "bestmove a1a8"},
-      {"position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 99 1", 6, " score mate 1 ", "bestmove f1f8"},
-      {"position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 98 1", 6, " score cp 0 ", "bestmove"},
-  };
-  for (const Case& c : cases) {
-    const std::vector<std::string> output = searchLines(c.position, c.depth);
-    EXPECT_NE(lastResult(output).find(c.score), std::string::npos) << c.position << "\n" << lastResult(output);
-    EXPECT_EQ(output.back().rfind(c.bestmove, 0), 0u) << c.position << "\n" << output.back();
-  }
 }
 
 TEST(Search, PositionStackRepetitionRules) {
