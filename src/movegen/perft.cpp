@@ -20,7 +20,8 @@ struct Tally {
   // Moves onto each destination, ways of them each (four for promotions).
   void add(Bitboard destinations, int ways) {
     nodes += uint64_t(ways * popCount(destinations));
-    captures += uint64_t(ways * popCount(destinations & enemies));
+    // Most moves capture nothing: the second count is seldom needed.
+    if (destinations & enemies) captures += uint64_t(ways * popCount(destinations & enemies));
   }
 };
 
