@@ -1,4 +1,4 @@
-// Perft speed (copy-make, make-and-test, every leaf made): the start position,
+// Perft speed (the last ply counted, the others made): the start position,
 // a standard middle game and a Chess960 position.
 #include <benchmark/benchmark.h>
 

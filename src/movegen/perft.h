@@ -6,8 +6,8 @@
 
 #include "board/board.h"
 
-// depth must not be negative. Adds every legal capture made in the tree to
-// captureCounter. When stop is given and becomes true, the count ends early
-// and means nothing.
+// colour must be board's side to move, and depth must not be negative. Adds
+// every legal capture made in the tree to captureCounter. When stop is given
+// and becomes true, the count ends early and means nothing.
 uint64_t perft(const Board& board, int colour, int depth, uint64_t& captureCounter,
                const std::atomic<bool>* stop = nullptr);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "board/fen.h"
+#include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "support/test_support.h"
 
@@ -51,6 +52,34 @@ TEST(Perft, StartPositionCapturesAtEveryPly) {
     EXPECT_EQ(perft(startPosition, WHITE, depth, captures), expected[depth][0]);
     EXPECT_EQ(captures, expected[depth][1]) << depth;
   }
+}
+
+// The plain tree walk, every move made and tested.
+uint64_t perftByMaking(const Board& board, int depth, uint64_t& captures) {
+  if (depth == 0) return 1;
+  uint64_t nodes = 0;
+  for (const Move m : legalMoves(board, board.sideToMove)) {
+    Board child = board;
+    makeMove(child, m, board.sideToMove);
+    captures += isCapture(m);
+    nodes += perftByMaking(child, depth - 1, captures);
+  }
+  return nodes;
+}
+
+// The published counts leave the captures out: perft counts the last ply
+// without making its moves, and must find the captures that making them does.
+TEST(Perft, CountsAndCapturesAgreeWithMakingEveryMove) {
+  for (const bool chess960 : {false, true})
+    for (const std::string& line : readDataLines(chess960 ? "perft960.epd" : "perft.epd")) {
+      const Board board = parseFen(line.substr(0, line.find(" ;")), chess960);
+      for (int depth = 1; depth <= 3; ++depth) {
+        uint64_t expectedCaptures = 0, captures = 0;
+        const uint64_t expected = perftByMaking(board, depth, expectedCaptures);
+        EXPECT_EQ(perft(board, board.sideToMove, depth, captures), expected) << line << " depth " << depth;
+        EXPECT_EQ(captures, expectedCaptures) << line << " depth " << depth;
+      }
+    }
 }
 
 TEST(Perft, MatedAndStalematedSidesCountNothing) {
