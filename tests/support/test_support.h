@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/board.h"
 #include "board/fen.h"
+#include "movegen/movegen.h"
 #include "uci/uci_state.h"
 
 // The engine state the tables were built for (the command loop's own record).
@@ -27,6 +29,17 @@ inline std::vector<std::string> readDataLines(const std::string& name) {
 
 // The FEN text of a Board (placement, side, castling, en passant, counters).
 inline std::string boardToFen(const Board& board, bool chess960 = false) { return toFen(board, chess960); }
+
+// What the search's generator offers the side to move: the evasions in check,
+// every pseudo-legal move otherwise.
+inline MoveList generatedMoves(const Board& board) {
+  MoveList moves;
+  if (inCheck(board, board.sideToMove))
+    evasions(board, moves, board.sideToMove);
+  else
+    allMoves(board, moves, board.sideToMove);
+  return moves;
+}
 
 // Top-to-bottom mirror with colours and side to move swapped.
 inline Board mirrorBoard(const Board& board) {

@@ -177,11 +177,7 @@ TEST(Chess960Castling, EveryMoveTestAgreesWithTheResultingPosition) {
       Board board = root;
       makeMove(board, first, root.sideToMove);
       const int side = board.sideToMove;
-      MoveList moves;
-      if (inCheck(board, side))
-        evasions(board, moves, side);
-      else
-        allMoves(board, moves, side);
+      const MoveList moves = generatedMoves(board);
       CheckInfo info;
       initCheckInfo(info, board);
       for (const Move m : moves) {

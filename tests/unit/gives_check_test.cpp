@@ -12,11 +12,7 @@ namespace {
 // the position the move leads to for every legal one; then the same one ply on.
 void checkAllMoves(const Board& board, int depth, int& checksSeen) {
   const int side = board.sideToMove;
-  MoveList moves;
-  if (inCheck(board, side))
-    evasions(board, moves, side);
-  else
-    allMoves(board, moves, side);
+  const MoveList moves = generatedMoves(board);
   CheckInfo info;
   initCheckInfo(info, board);
   for (const Move m : moves) {
