@@ -7,6 +7,7 @@
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_output.h"
+#include "search/table_line.h"
 #include "search/tt.h"
 #include "support/search_support.h"
 #include "support/test_support.h"
@@ -111,6 +112,54 @@ TEST(Search, FourThreadsEndWithOneBestmove) {
   EXPECT_EQ(bestmoves, 1);
   EXPECT_EQ(output.back().rfind("bestmove ", 0), 0u);
   EXPECT_NE(lastResult(output).find("info depth 8 "), std::string::npos);
+}
+
+// What is printed beyond the search's own line comes from legal table moves:
+// the ponder move, and a mate's line up to the plies its score announces,
+// never repeating a position of the line.
+TEST(SearchOutput, PonderMoveAndMateLineFromTheTable) {
+  ttClear();
+  const Board root = parseFen("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+  Board board = root;
+  // Each entry: the move stored for the position reached so far, then made.
+  const auto storeAndPlay = [&board](const char* text) {
+    const Move move = parseMove(board, text).move;
+    ttStore(board, 0, move, 0, 5, EXACT);
+    makeMove(board, move, board.sideToMove);
+  };
+  const auto line = [](std::initializer_list<const char*> texts) {
+    PrincipalVariation pv{};
+    Board b = parseFen("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+    for (const char* t : texts) {
+      pv.moves[pv.count++] = parseMove(b, t).move;
+      makeMove(b, pv.moves[pv.count - 1], b.sideToMove);
+    }
+    return pv;
+  };
+  storeAndPlay("b1b7");
+  storeAndPlay("h8g8");
+  storeAndPlay("a2a8");  // mate
+  const Move b7 = parseMove(root, "b1b7").move;
+  EXPECT_EQ(moveToText(ponderMoveFromTable(root, b7)), "h8g8");
+  EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), MATE_SCORE - 3)), "b1b7 h8g8 a2a8");
+  EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), MATE_SCORE - 1)), "b1b7");
+  EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), 100)), "b1b7");
+
+  // An illegal table move (the king into the rook's file) ends the line.
+  board = root;
+  makeMove(board, b7, board.sideToMove);
+  ttStore(board, 0, parseMove(board, "h8h7").move, 0, 9, EXACT);
+  EXPECT_EQ(ponderMoveFromTable(root, b7), MOVE_NONE);
+  EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), MATE_SCORE - 9)), "b1b7");
+
+  // A table cycle back to the root stops before the repeated position.
+  board = root;
+  storeAndPlay("a2a3");
+  storeAndPlay("h8g8");
+  storeAndPlay("a3a2");
+  storeAndPlay("g8h8");
+  EXPECT_EQ(lineToText(lineToMate(root, line({"a2a3"}), MATE_SCORE - 9)), "a2a3 h8g8 a3a2");
+  ttClear();
 }
 
 TEST(SearchOutput, ScoreTexts) {
