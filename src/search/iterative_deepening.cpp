@@ -32,7 +32,8 @@ struct Deepening {
   double timeFactor = 1.0, f = 1.0;
   int stability = 0;
   bool mateProven = false;
-  int64_t elapsed = 0;  // milliseconds, as measured after the latest root search
+  int64_t elapsed = 0;        // milliseconds, as measured after the latest root search
+  uint64_t printedNodes = 0;  // the node total of thread 0's latest info line
   PrincipalVariation pv{};
 };
 
@@ -85,7 +86,8 @@ void searchLine(Deepening& d, int line) {
         d.ponderMove = MOVE_NONE;
     }
     if (d.bestIndex == -1 && !abortSearch) {  // fail low
-      if (d.main) printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+      if (d.main)
+        d.printedNodes = printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
       d.f *= FAIL_LOW_GROWTH;
       beta = (alpha + beta) / 2;
       alpha = d.score - deltaLow <= -ASPIRATION_OPEN_LIMIT ? -MATE_SCORE : d.score - deltaLow;
@@ -95,7 +97,8 @@ void searchLine(Deepening& d, int line) {
     if (d.bestIndex == -1 || d.score < beta) return;
 
     // Fail high.
-    if (d.main) printBoundLine(d.board, d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+    if (d.main)
+      d.printedNodes = printBoundLine(d.board, d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
     alpha = (alpha + beta) / 2;
     beta = d.score + deltaHigh >= ASPIRATION_OPEN_LIMIT ? MATE_SCORE : d.score + deltaHigh;
     deltaHigh = 3 * deltaHigh / 2;
@@ -116,13 +119,14 @@ void searchIteration(Deepening& d) {
   for (int line = 1; line <= multiPV && line <= d.rootMoves.count; ++line) {
     searchLine(d, line);
     if (d.bestIndex == -1) {
-      if (d.main) printInterruptedLine(d.depth, d.elapsed);
+      if (d.main) d.printedNodes = printInterruptedLine(d.depth, d.elapsed);
       return;
     }
     std::swap(d.rootMoves[line - 1], d.rootMoves[d.bestIndex]);
     d.bestMove = d.rootMoves[0];
     resortRootMoves(d.board, *threadDataList[d.threadId], d.rootMoves, line, d.depth);
-    if (d.main) printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+    if (d.main)
+      d.printedNodes = printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
     // A mate limit is met once an iteration completes with a short enough mate
     // for the first line; while pondering it waits for ponderhit like any limit.
     if (line == 1 && provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
@@ -145,6 +149,10 @@ bool noAlternativeComesClose(Deepening& d) {
 // for ponderhit or stop, and an infinite one for stop, unless the mate it was
 // told to find is proven; then the bestmove line.
 void finish(const Deepening& d) {
+  // A helper may reach the node limit just after thread 0 printed a completed
+  // iteration; then one more line shows the count the search ended with.
+  if (searchNodeLimit && d.printedNodes < searchNodeLimit && searchTotals().nodes >= searchNodeLimit)
+    printInterruptedLine(d.depth + 1, elapsedMilliseconds());
   abortSearch = true;
   waitForRelease(d.tm.infinite && !d.mateProven);
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);

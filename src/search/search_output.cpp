@@ -42,8 +42,8 @@ std::string pvText(const Board& root, const PrincipalVariation& pv) {
 
 }  // namespace
 
-void printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed, const PrincipalVariation& pv,
-                     int32_t tbRootValue, bool tbRootHit) {
+uint64_t printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed,
+                         const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
   const PrincipalVariation printed = matePlies(score) ? lineToMate(root, pv, score) : pv;
   assert(lineIsLegal(root, printed));
   const SearchTotals totals = searchTotals();
@@ -52,21 +52,24 @@ void printResultLine(const Board& root, int depth, int line, int score, int64_t 
   text +=
       " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
   writeLine(text);
+  return totals.nodes;
 }
 
-void printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
-                    const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
+uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+                        const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
   assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
             scoreText(score, false, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
             statistics(elapsed, totals) + pvText(root, pv));
+  return totals.nodes;
 }
 
-void printInterruptedLine(int depth, int64_t elapsed) {
+uint64_t printInterruptedLine(int depth, int64_t elapsed) {
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth - 1) + " seldepth " + std::to_string(totals.selDepth) +
             statistics(elapsed, totals));
+  return totals.nodes;
 }
 
 void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumber, int64_t elapsed) {
