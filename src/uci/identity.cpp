@@ -17,7 +17,7 @@ std::string helpText(const std::string& program) {
          "A chess GUI or tournament manager starts the engine and talks UCI to it:\n"
          "uci, isready, ucinewgame, setoption, position, go, stop, ponderhit, quit.\n"
          "Options: Threads, Hash, Clear Hash, Ponder, MultiPV, BufferTime, SyzygyPath,\n"
-         "ScaleMaterial, ScaleKingSafety (the uci command lists their ranges).\n"
+         "ScaleMaterial, ScaleKingSafety, UCI_Chess960 (the uci command lists their ranges).\n"
          "\n"
          "Commands for people, reporting on standard error:\n"
          "  board           draw the current position\n"

@@ -246,6 +246,14 @@ TEST_P(Client, HelpAndVersion) {
   for (const char* text : {"UCI", "bench [N]", "perft", "--version"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   EXPECT_EQ(help.out.find("readyok"), std::string::npos) << "--help must not enter the command loop";
+  // It names every option the uci reply declares.
+  std::istringstream reply(runEngine(GetParam(), "uci\n").out);
+  for (std::string line; std::getline(reply, line);) {
+    const size_t name = line.find("option name "), type = line.find(" type ");
+    if (name != 0 || type == std::string::npos) continue;
+    const std::string option = line.substr(12, type - 12);
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
 }
 
 // Whatever the tables hold, standard output carries only what a UCI client reads.
