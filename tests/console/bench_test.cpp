@@ -8,14 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "support/bench_signature.h"
 #include "support/engine_process.h"
 
 namespace {
-
-// The search signature: the node total of `bench` at depth 13 on one thread.
-// Any change to the search or the evaluation that moves it must update this
-// value, and the commit that does so must end with "Bench: N" (N the new total).
-constexpr uint64_t BENCH_SIGNATURE = 2644926;
 
 // The node total of a bench report, checking the report's three lines.
 uint64_t benchNodes(const std::string& report) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/bench_signature.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST(Tune, OptionsDefaultsAndTheirEffect) {
 }
 
 TEST(Tune, DefaultBenchIsTheSignature) {
-  EXPECT_EQ(benchTotal(runEngine(KORVANE_TUNE_PROGRAM, "bench\n").err), 2644926u);
+  EXPECT_EQ(benchTotal(runEngine(KORVANE_TUNE_PROGRAM, "bench\n").err), BENCH_SIGNATURE);
 }
 
 TEST(Tune, StandardProgramsDeclareNone) {
