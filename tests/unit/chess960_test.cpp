@@ -53,7 +53,7 @@ void runPerft960(uint64_t above, uint64_t atMost) {
 
 TEST(Chess960Perft, PublishedCountsUpToHalfAMillionNodes) { runPerft960(0, 500000); }
 
-TEST(DeepChess960Perft, PublishedCountsUpToTwoHundredMillionNodes) { runPerft960(500000, 200000000); }
+TEST(DeepChess960Perft, PublishedCountsAboveHalfAMillionNodes) { runPerft960(500000, UINT64_MAX); }
 
 // The Shredder field of a position rewritten in X-FEN: KQkq for the outermost
 // rook on each side of its king, the file letter only for an inner rook.
