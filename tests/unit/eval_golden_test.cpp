@@ -125,6 +125,14 @@ const char* const GOLDEN_POSITIONS[] = {
     "4n3/8/7b/8/8/7K/8/7k w - - 0 1",
     // White: pawn and knight against a bare king
     "7N/8/8/7P/8/1K6/8/5k2 w - - 0 1",
+    // a king on the d-file whose knight guards only the c- and f-files
+    "8/1R1b1p1p/2pk4/7n/B2P1Kp1/P3N1P1/7r/8 w - - 2 43",
+    // a king on the g-file whose knight guards the e-file
+    "1R2rk2/3b1ppp/r1pR1n2/8/B7/P1N3P1/2P4P/6K1 w - - 6 29",
+    // a lead of a rook and a pawn against a knight is not small
+    "k6n/8/8/4P3/8/8/8/4R1K1 w - - 0 1",
+    // a Black bishop on b5, just outside Black's outposts
+    "2r2rk1/pp3ppp/4p3/Pb1n4/1bNP3q/1P5P/2QBBPP1/3R1RK1 b - - 2 18",
 };
 
 std::string goldenPath() { return std::string(KORVANE_TEST_DATA_DIR) + "/eval_golden.txt"; }
