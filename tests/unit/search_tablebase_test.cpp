@@ -82,6 +82,8 @@ TEST_F(SearchWithTablebases, LostRootStillPlaysALegalMove) {
 // Five-piece roots (no table) with a capture into a covered four-piece ending.
 // A probed node at ply p scores TB_WIN_SCORE - p for the side that wins there:
 // 16126 units at ply 1, printed as cp 12598 with no root value behind it.
+// A cursed win or a blessed loss scores 2 units for the side that would win
+// without the fifty-move rule: cp 1. Six-piece roots reach those endings.
 TEST_F(SearchWithTablebases, ProbeBelowTheRootScoresCapturesIntoCoveredEndings) {
   const struct {
     const char* fen;
@@ -92,6 +94,8 @@ TEST_F(SearchWithTablebases, ProbeBelowTheRootScoresCapturesIntoCoveredEndings) 
       {"8/8/8/7q/8/1n6/P1k5/K7 w - - 0 1", " score cp -12598 ", "axb3, the only move, leaves Black winning at ply 1"},
       {"k2r4/8/8/8/3Q4/8/8/4K2R w - - 0 1", " score cp 12598 ", "Qxd8+ without castling rights"},
       {"4k2r/8/8/8/8/8/8/1N2K2R w Kk - 0 1", " score cp 12598 ", "Rxh8+ ends both castling rights"},
+      {"8/3k1K2/3NP3/6P1/8/8/3p4/8 b - - 0 1", " score cp -1 ", "Kxd6 leaves White a cursed win"},
+      {"1n6/K7/3P1k2/1P6/8/p7/8/8 w - - 0 1", " score cp 1 ", "Kxb8 leaves Black a blessed loss"},
   };
   for (const auto& c : cases) {
     const std::string result = scoreBelowUncoveredRoot(c.fen, 6);
