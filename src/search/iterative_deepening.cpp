@@ -1,13 +1,17 @@
 // Iterative deepening: every search thread searches the root depth after
 // depth with aspiration windows, for one or more principal variations, and
 // keeps the root moves ordered by their latest results. Thread 0 alone prints,
-// reads the clock and decides when the search ends.
+// reads the clock and decides when the search ends. The helpers run ahead of
+// it on their depth schedule; with one line, thread 0 takes over the deepest
+// iteration a helper has completed, and gives up an iteration of its own that
+// a helper has already completed.
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
+#include "search/completed_iteration.h"
 #include "search/move_picker.h"
 #include "search/search.h"
 #include "search/search_flags.h"
@@ -78,6 +82,11 @@ void searchLine(Deepening& d, int line) {
     std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
     d.pv.count = 0;
     rootSearch(d.board, rootMoves, d.depth, alpha, beta, d.bestIndex, d.score, line - 1, d.threadId, d.pv);
+    if (td.abandonIteration) {  // a helper's result stands in for this iteration
+      d.bestIndex = -1;
+      d.score = d.prevScore;
+      return;
+    }
     const int64_t elapsed = d.elapsed = elapsedMilliseconds();
     if (line == 1) {
       if (d.pv.count >= 2)
@@ -119,7 +128,7 @@ void searchIteration(Deepening& d) {
   for (int line = 1; line <= multiPV && line <= d.rootMoves.count; ++line) {
     searchLine(d, line);
     if (d.bestIndex == -1) {
-      if (d.main) d.printedNodes = printInterruptedLine(d.depth, d.elapsed);
+      if (d.main && !threadDataList[0]->abandonIteration) d.printedNodes = printInterruptedLine(d.depth, d.elapsed);
       return;
     }
     std::swap(d.rootMoves[line - 1], d.rootMoves[d.bestIndex]);
@@ -131,6 +140,31 @@ void searchIteration(Deepening& d) {
     // for the first line; while pondering it waits for ponderhit like any limit.
     if (line == 1 && provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
   }
+}
+
+// The deepest iteration thread 0 takes over: never past a depth limit.
+int takeOverLimit(const TimeManagement& tm) {
+  return tm.mode == MODE_DEPTH ? std::min<int>(tm.allotment, MAX_DEPTH) : MAX_DEPTH;
+}
+
+// A helper's completed iteration deeper than thread 0's latest becomes thread
+// 0's own, as if it had searched it: its move leads the root list and its line
+// is printed. A depth limit is never passed.
+void takeOverDeeperIteration(Deepening& d, int depth) {
+  CompletedIteration it;
+  if (!completedIterationDeeperThan(depth, it) || it.depth > takeOverLimit(d.tm)) return;
+  Move* const first = &d.rootMoves[0];
+  Move* const found = std::find(first, first + d.rootMoves.count, it.pv.moves[0]);
+  if (found == first + d.rootMoves.count) return;
+  std::rotate(first, found, found + 1);
+  d.depth = it.depth;
+  d.score = it.score;
+  d.pv = it.pv;
+  d.bestMove = it.pv.moves[0];
+  d.ponderMove = it.pv.count >= 2 ? it.pv.moves[1] : MOVE_NONE;
+  d.elapsed = elapsedMilliseconds();
+  d.printedNodes = printResultLine(d.board, d.depth, 1, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+  if (provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
 }
 
 // The early exit: when no other root move comes close to the best one in a
@@ -172,7 +206,20 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
   for (;;) {
     d.f = iterationFactor(d.timeFactor);
     d.elapsed = elapsedMilliseconds();
+    SearchThreadData& td = *threadDataList[threadId];
+    td.iterationDepth = d.depth;
+    td.takeOverLimit = takeOverLimit(tm);
     searchIteration(d);
+    td.iterationDepth = 0;
+    // Only whole single-line iterations pass between the threads. An
+    // iteration thread 0 gave up is replaced by the helper's, at least as deep.
+    if (multiPV == 1) {
+      if (d.main)
+        takeOverDeeperIteration(d, td.abandonIteration ? d.depth - 1 : d.depth);
+      else if (d.bestIndex != -1 && !abortSearch)
+        publishCompletedIteration(d.depth, d.score, d.pv);
+    }
+    td.abandonIteration = false;
 
     // How stable the result is decides how much more time to spend.
     updateStability(d.bestMove == d.previousBestMove, d.stability, d.f);
@@ -186,8 +233,11 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     if (!d.main) {
       // Thread 0 has stopped the search, or it has been stopped for it.
       if (abortSearch) return;
-      d.depth = nextHelperDepth(threadId, d.depth);
-      if (d.depth > MAX_DEPTH) return;
+      // Past a depth limit a helper's result would serve nobody: the last
+      // helper iterations search the limit itself.
+      const int limit = takeOverLimit(tm);
+      if (d.depth >= limit) return;
+      d.depth = std::min(nextHelperDepth(threadId, d.depth), limit);
       continue;
     }
     if (abortSearch || d.mateProven) return finish(d);

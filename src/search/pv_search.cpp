@@ -84,7 +84,7 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
   }
   n.pvNode = n.beta - n.alpha != 1;
 
-  if (abortSearch.load(std::memory_order_relaxed)) return score = 0, true;
+  if (searchUnwinds(n.td)) return score = 0, true;
 
   n.found = ttProbe(n.board, n.entry);
   if (n.found) {
@@ -397,7 +397,7 @@ int searchMoves(Node& n) {
     countNode(n.td);
     ++loop.movesSearched;
     const int v = searchChild(n, loop, m, f, child);
-    if (abortSearch.load(std::memory_order_relaxed)) return 0;
+    if (searchUnwinds(n.td)) return 0;
 
     if (v >= n.beta) {
       ttStore(board, scoreToTT(v, n.ply), m, n.stackEntry->staticEval, depth, LOWER_BOUND);

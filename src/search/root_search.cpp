@@ -54,7 +54,7 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
       if (r > 0 && v > alpha) v = -pvSearch(child, newDepth, -alpha - 1, -alpha, threadId, true, &stack[1], childPv);
       if (v > alpha && v < beta) v = -pvSearch(child, newDepth, -beta, -alpha, threadId, false, &stack[1], childPv);
     }
-    if (abortSearch.load(std::memory_order_relaxed)) break;
+    if (searchUnwinds(td)) break;
 
     if (v > bestScore) {
       bestScore = v;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/search_flags.h"
 #include "search/thread_data.h"
 
 enum TimeMode : int32_t { MODE_NONE = 0, MODE_CLOCK = 1, MODE_DEPTH = 2, MODE_MOVE_TIME = 4 };
@@ -54,6 +55,12 @@ inline int64_t elapsedMilliseconds() { return (steadyNanoseconds() - searchStart
 void pollSearchLimits(SearchThreadData& td);
 // The node count at which a thread first polls in a new search.
 uint64_t firstPollNodes(bool mainThread);
+
+// The tree search unwinds when the search is stopped, and thread 0 also when
+// it has given up its iteration to a helper's completed one.
+inline bool searchUnwinds(const SearchThreadData& td) {
+  return abortSearch.load(std::memory_order_relaxed) || td.abandonIteration;
+}
 
 // Single-writer counters: a plain increment that other threads may read.
 inline void countNode(SearchThreadData& td) {

@@ -2,6 +2,7 @@
 // and the node total of all threads, read by every thread when a node limit is set.
 #include <limits>
 
+#include "search/completed_iteration.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 
@@ -39,6 +40,11 @@ void pollSearchLimits(SearchThreadData& td) {
   td.nextPollNodes = nodes + (searchNodeLimit ? nodePollInterval() : CLOCK_POLL_INTERVAL);
   // No limit applies while the opponent thinks.
   if (pondering.load(std::memory_order_relaxed)) return;
+  // Thread 0 gives up an iteration that a helper has completed already.
+  if (mainThread && td.iterationDepth > 0) {
+    const int completed = completedIterationDepth();
+    if (completed >= td.iterationDepth && completed <= td.takeOverLimit) td.abandonIteration = true;
+  }
   if ((mainThread && hardTimeLimit < uint64_t(elapsedMilliseconds())) ||
       (searchNodeLimit && totalNodes() >= searchNodeLimit))
     abortSearch = true;

@@ -8,6 +8,7 @@
 
 #include "board/output.h"
 #include "movegen/movegen.h"
+#include "search/completed_iteration.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/time_control.h"
@@ -42,6 +43,8 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     td.nodes = 0;
     td.tbHits = 0;
     td.nextPollNodes = firstPollNodes(i == 0);
+    td.iterationDepth = 0;
+    td.abandonIteration = false;
     if (i > 0) {
       const SearchThreadData& first = *threadDataList[0];
       std::copy(first.historyKeys, first.historyKeys + HISTORY_CAPACITY, td.historyKeys);
@@ -74,6 +77,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
   hardTimeLimit = hardTimeLimitFor(*timeManagement, rootMoves.count);
 
   ttNewSearch();
+  clearCompletedIteration();
 
   if (threadCount < 2) {
     iterativeDeepening(*board, *timeManagement, rootMoves, tbRootValue, tbRootHit, 0);

@@ -38,6 +38,12 @@ struct alignas(64) SearchThreadData {
   std::atomic<uint64_t> tbHits;
   std::atomic<int32_t> selDepth;       // largest ply handed to the quiescence search
   alignas(64) uint64_t nextPollNodes;  // node count at which thread 0 next reads the clock
+  // Thread 0 only: the depth of the iteration it searches (0 outside one),
+  // the deepest helper result it may take over, and whether it has stopped
+  // that iteration because a helper has already completed it.
+  int32_t iterationDepth;
+  int32_t takeOverLimit;
+  bool abandonIteration;
   int32_t qsearchRootPly;
   Move killers[KILLER_PLIES][2];
   int32_t history[2][6][64];

@@ -62,6 +62,43 @@ TEST_P(Play, DepthPrintsEveryDepthThenStops) {
   EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+// With helpers, thread 0 may take over an iteration a helper completed first.
+// The lines still climb, end at the limit, and the bestmove and its ponder
+// move are those of the last line.
+TEST_P(Play, ThreadsShowClimbingDepthsAndMoveOfTheLastLine) {
+  sendLine(engine, "setoption name Threads value 4");
+  const char* const positions[] = {"startpos", "fen r2q1rk1/pp2bppp/2n1bn2/2pp4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 w - - 0 9",
+                                   "fen 8/5pk1/6p1/3R4/5P2/6PK/r7/8 b - - 0 40"};
+  for (int run = 0; run < 3; ++run)
+    for (const char* position : positions) {
+      SCOPED_TRACE(std::string(position) + ", run " + std::to_string(run));
+      sendLine(engine, "ucinewgame");
+      sendLine(engine, std::string("position ") + position);
+      sendLine(engine, "go depth 11");
+      const std::vector<std::string> lines = untilBestmove();
+      std::vector<int> depths;
+      std::string lastPv;
+      for (const std::string& l : lines) {
+        const size_t pv = l.find(" pv ");
+        if (l.rfind("info depth ", 0) != 0 || pv == std::string::npos || l.find("bound") != std::string::npos) continue;
+        depths.push_back(std::stoi(l.substr(11)));
+        lastPv = l.substr(pv + 4);
+      }
+      ASSERT_FALSE(depths.empty());
+      EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end()) &&
+                  std::adjacent_find(depths.begin(), depths.end()) == depths.end());
+      EXPECT_EQ(depths.back(), 11);
+      std::istringstream pvWords(lastPv), best(lines.back());
+      std::string first, second, word, move, ponder;
+      pvWords >> first >> second;
+      best >> word >> move >> word >> ponder;
+      EXPECT_EQ(move, first) << lines.back();
+      if (!second.empty()) {
+        EXPECT_EQ(ponder, second) << lines.back();
+      }
+    }
+}
+
 TEST_P(Play, InfiniteRunsUntilStopAndIsreadyIsAnsweredMeanwhile) {
   sendLine(engine, "position startpos");
   sendLine(engine, "go infinite");

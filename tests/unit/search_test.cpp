@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "board/fen.h"
+#include "search/completed_iteration.h"
 #include "search/node_helpers.h"
 #include "search/search.h"
 #include "search/search_flags.h"
@@ -112,6 +113,28 @@ TEST(Search, FourThreadsEndWithOneBestmove) {
   EXPECT_EQ(bestmoves, 1);
   EXPECT_EQ(output.back().rfind("bestmove ", 0), 0u);
   EXPECT_NE(lastResult(output).find("info depth 8 "), std::string::npos);
+}
+
+// The helpers' record keeps the deepest iteration, whatever order they finish in.
+TEST(CompletedIteration, KeepsTheDeepestAndIsClearedPerSearch) {
+  clearCompletedIteration();
+  CompletedIteration it{};
+  EXPECT_FALSE(completedIterationDeeperThan(0, it));
+  const Move e4 = makeMoveCode(12, 28, 0), d4 = makeMoveCode(11, 27, 0);
+  publishCompletedIteration(9, 30, PrincipalVariation{2, {e4, d4}});
+  publishCompletedIteration(7, -5, PrincipalVariation{1, {d4}});  // shallower: ignored
+  publishCompletedIteration(12, 40, PrincipalVariation{0, {}});   // no line: ignored
+  EXPECT_EQ(completedIterationDepth(), 9);
+  EXPECT_FALSE(completedIterationDeeperThan(9, it));
+  ASSERT_TRUE(completedIterationDeeperThan(8, it));
+  EXPECT_EQ(it.depth, 9);
+  EXPECT_EQ(it.score, 30);
+  ASSERT_EQ(it.pv.count, 2);
+  EXPECT_EQ(it.pv.moves[0], e4);
+  EXPECT_EQ(it.pv.moves[1], d4);
+  clearCompletedIteration();
+  EXPECT_EQ(completedIterationDepth(), 0);
+  EXPECT_FALSE(completedIterationDeeperThan(0, it));
 }
 
 // What is printed beyond the search's own line comes from legal table moves:
