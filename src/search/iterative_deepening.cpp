@@ -207,8 +207,10 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     d.f = iterationFactor(d.timeFactor);
     d.elapsed = elapsedMilliseconds();
     SearchThreadData& td = *threadDataList[threadId];
-    td.iterationDepth = d.depth;
-    td.takeOverLimit = takeOverLimit(tm);
+    if (d.main) {
+      td.iterationDepth = d.depth;
+      td.takeOverLimit = takeOverLimit(tm);
+    }
     searchIteration(d);
     td.iterationDepth = 0;
     // Only whole single-line iterations pass between the threads. An

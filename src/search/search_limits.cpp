@@ -38,13 +38,14 @@ void pollSearchLimits(SearchThreadData& td) {
   const bool mainThread = &td == threadDataList[0].get();
   const uint64_t nodes = td.nodes.load(std::memory_order_relaxed);
   td.nextPollNodes = nodes + (searchNodeLimit ? nodePollInterval() : CLOCK_POLL_INTERVAL);
-  // No limit applies while the opponent thinks.
-  if (pondering.load(std::memory_order_relaxed)) return;
-  // Thread 0 gives up an iteration that a helper has completed already.
+  // Thread 0 gives up an iteration that a helper has completed already;
+  // that is no limit, so it holds while pondering too.
   if (mainThread && td.iterationDepth > 0) {
     const int completed = completedIterationDepth();
     if (completed >= td.iterationDepth && completed <= td.takeOverLimit) td.abandonIteration = true;
   }
+  // No limit applies while the opponent thinks.
+  if (pondering.load(std::memory_order_relaxed)) return;
   if ((mainThread && hardTimeLimit < uint64_t(elapsedMilliseconds())) ||
       (searchNodeLimit && totalNodes() >= searchNodeLimit))
     abortSearch = true;
