@@ -36,7 +36,15 @@ void initZobrist() {
   b.kingSquare[WHITE] = 4;
   b.kingSquare[BLACK] = 60;
   setStandardRookFiles(b);
+  fillOccupants(b);
   b.zobristKey = computeKey(b);
+}
+
+void fillOccupants(Board& board) {
+  for (uint8_t& code : board.occupant) code = NO_OCCUPANT;
+  for (int colour = 0; colour < 2; ++colour)
+    for (int type = PAWN; type <= KING; ++type)
+      for (Bitboard b = board.pieces[colour][type]; b;) board.occupant[popLowest(b)] = occupantCode(colour, type);
 }
 
 void setStandardRookFiles(Board& board) {
@@ -76,18 +84,22 @@ inline void movePiece(Board& board, int colour, int type, int from, int to) {
   board.pieces[colour][type] ^= change;
   board.occupancy[colour] ^= change;
   board.zobristKey ^= pieceKey(pieceCode(colour, type), from) ^ pieceKey(pieceCode(colour, type), to);
+  board.occupant[from] = NO_OCCUPANT;
+  board.occupant[to] = occupantCode(colour, type);
 }
 
 inline void removePiece(Board& board, int colour, int type, int square) {
   board.pieces[colour][type] ^= squareBit(square);
   board.occupancy[colour] ^= squareBit(square);
   board.zobristKey ^= pieceKey(pieceCode(colour, type), square);
+  board.occupant[square] = NO_OCCUPANT;
 }
 
 inline void addPiece(Board& board, int colour, int type, int square) {
   board.pieces[colour][type] |= squareBit(square);
   board.occupancy[colour] |= squareBit(square);
   board.zobristKey ^= pieceKey(pieceCode(colour, type), square);
+  board.occupant[square] = occupantCode(colour, type);
 }
 
 // The rook's file comes from the position; in Chess960 the king or the rook
@@ -103,6 +115,10 @@ __attribute__((noinline)) void castle(Board& board, int colour, int kingFrom, in
   const uint64_t* keys = zobristKeys + colour * 6 * 64;
   board.zobristKey ^=
       keys[KING * 64 + kingFrom] ^ keys[KING * 64 + kingTo] ^ keys[ROOK * 64 + rookFrom] ^ keys[ROOK * 64 + rookTo];
+  // Both origins empty first: each piece may land on the other's square.
+  board.occupant[kingFrom] = board.occupant[rookFrom] = NO_OCCUPANT;
+  board.occupant[kingTo] = occupantCode(colour, KING);
+  board.occupant[rookTo] = occupantCode(colour, ROOK);
   ++board.fiftyMoveCounter;
   board.epFile = NO_EP_FILE;
 }
@@ -125,6 +141,9 @@ bool movedConsistently(const Board& before, Move move, const Board& after) {
         after.kingSquare[colour] != lowestSquare(after.pieces[colour][KING]))
       return false;
   }
+  fillOccupants(rebuilt);
+  for (int square = 0; square < 64; ++square)
+    if (rebuilt.occupant[square] != after.occupant[square]) return false;
   rebuilt.sideToMove = after.sideToMove;
   rebuilt.castlingRights = after.castlingRights;
   rebuilt.epFile = after.epFile;

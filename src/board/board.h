@@ -22,10 +22,17 @@ struct Board {
   // standard chess, any file in Chess960. Moves never change them; a right
   // that is gone keeps its last file, which nothing reads.
   uint8_t castlingRookFile[4];
+  // Per square, the piece standing there as type | colour << 3, or
+  // NO_OCCUPANT: the same position as the sets, read in one load where a
+  // move's mover or victim is wanted.
+  uint8_t occupant[64];
 };
 
-// Copied at every node: the rook files took the room of wider king squares.
-static_assert(sizeof(Board) == 136, "Board must stay a flat 136-byte record");
+constexpr uint8_t NO_OCCUPANT = 0xFF;
+constexpr uint8_t occupantCode(int colour, int type) { return uint8_t(type | colour << 3); }
+
+// Copied at every node: keep it flat, and no larger than it must be.
+static_assert(sizeof(Board) == 200, "Board must stay a flat 200-byte record");
 
 // Castling right bits and what each one moves: the king ends on the g-file
 // (h-side) or the c-file (a-side), the rook next to it on f or d.
@@ -54,27 +61,28 @@ void setStandardRookFiles(Board& board);
 
 void makeMove(Board& board, Move move, int colour);
 // Whether after, reached from before by move, agrees with a position rebuilt
-// from its pieces: sets, occupancy, kings, key and counters. Debug and
+// from its pieces: sets, occupancy, occupants, kings, key and counters. Debug and
 // sanitizer builds check it after every makeMove.
 bool movedConsistently(const Board& before, Move move, const Board& after);
 void makeNullMove(Board& board);
 void unmakeNullMove(Board& board, uint8_t savedEpFile);
 
 // The type of colour's piece on a square known to hold one, such as the
-// origin of a generated move; an empty square reads as a pawn. The type's
-// three bits read straight off the piece sets, without branches: bit 0 is set
-// for knights, rooks and kings, bit 1 for bishops and rooks, bit 2 for queens
-// and kings.
+// origin of a generated move; a square without one of colour's pieces (the
+// empty destination of en passant) reads as a pawn.
 inline int occupiedPieceType(const Board& board, int colour, int square) {
-  const Bitboard* p = board.pieces[colour];
-  return int(((p[KNIGHT] | p[ROOK] | p[KING]) >> square) & 1) | int(((p[BISHOP] | p[ROOK]) >> square) & 1) << 1 |
-         int(((p[QUEEN] | p[KING]) >> square) & 1) << 2;
+  const int code = board.occupant[square];
+  return code >> 3 == colour ? code & 7 : PAWN;
 }
 
 // 0..5 for colour's piece type on square, -1 if colour has none there.
 inline int pieceTypeOn(const Board& board, int colour, int square) {
-  return (board.occupancy[colour] >> square) & 1 ? occupiedPieceType(board, colour, square) : -1;
+  const int code = board.occupant[square];
+  return code >> 3 == colour ? code & 7 : -1;
 }
+
+// Rebuilds occupant from the piece sets, for a board put together set by set.
+void fillOccupants(Board& board);
 
 // The key the position will have after move, as far as a cheap reckoning
 // goes: castling-right changes are left out. Good for prefetching the table

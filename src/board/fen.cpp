@@ -164,6 +164,7 @@ Board parseFen(const std::string& text, bool chess960) {
     board.kingSquare[colour] = uint8_t(king ? lowestSquare(king) : NO_SQUARE);
   }
 
+  fillOccupants(board);
   board.sideToMove = fields[1] == "w" ? WHITE : BLACK;
   readCastling(fields[2], board, chess960);
   board.epFile = fields[3] == "-" || fields[3].empty() ? NO_EP_FILE : static_cast<uint8_t>(fields[3][0] - 'a');

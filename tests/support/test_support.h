@@ -52,6 +52,7 @@ inline Board mirrorBoard(const Board& board) {
   m.sideToMove = board.sideToMove ^ 1;
   m.castlingRights = uint8_t(((board.castlingRights & 3) << 2) | ((board.castlingRights >> 2) & 3));
   for (int right = 0; right < 4; ++right) m.castlingRookFile[right ^ 2] = board.castlingRookFile[right];
+  fillOccupants(m);
   m.epFile = board.epFile;
   m.fiftyMoveCounter = board.fiftyMoveCounter;
   m.moveNumber = board.moveNumber;

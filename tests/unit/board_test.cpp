@@ -190,6 +190,7 @@ TEST(Board, ConsistencyCheckSeesDamage) {
     } cases[] = {
         {"key", [](Board& b) { b.zobristKey ^= 1; }},
         {"occupancy", [](Board& b) { b.occupancy[WHITE] ^= squareBit(40); }},
+        {"occupant", [](Board& b) { b.occupant[0] = occupantCode(WHITE, QUEEN); }},
         {"two pieces on a square", [](Board& b) { b.pieces[BLACK][PAWN] |= b.pieces[WHITE][QUEEN]; }},
         {"king square", [](Board& b) { b.kingSquare[BLACK] = 59; }},
         {"side to move", [](Board& b) { b.sideToMove = WHITE; }},
