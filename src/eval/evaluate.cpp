@@ -106,16 +106,12 @@ void buildAttacks(EvalWorkspace& ws, const Board& board) {
 }
 
 // The pawn-king distance and the pull of the end-game score toward 0.
-int endgameExtras(const EvalWorkspace& ws, int eg) {
+int endgameExtras(const EvalWorkspace& ws, const PawnEntry& pawns, int eg) {
   const Bitboard whitePawns = ws.pieces[WHITE][PAWN], blackPawns = ws.pieces[BLACK][PAWN];
   const int pawnCount = ws.pieceCount[WHITE][PAWN] + ws.pieceCount[BLACK][PAWN];
   const int wk = ws.kingSquare[WHITE], bk = ws.kingSquare[BLACK];
   if (pawnCount) {
-    int sum = 0;
-    for (Bitboard b = whitePawns | blackPawns; b;) {
-      const int p = popLowest(b);
-      sum += manhattanDistance[p][bk] - manhattanDistance[p][wk];
-    }
+    const int sum = pawnDistanceSum(pawns, bk) - pawnDistanceSum(pawns, wk);
     eg += PAWN_KING_DISTANCE * (sum / pawnCount);
   }
   const int fileDistance = fileOf(wk) - fileOf(bk), rankDistance = rankOf(wk) - rankOf(bk);
@@ -257,7 +253,7 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalT
   addDifference(ws.threatsScore, mg, eg);
   evaluatePawns(ws, pawns);
   addDifference(ws.pawnsScore, mg, eg);
-  if (ws.endgameWeight > 0) eg = endgameExtras(ws, eg);
+  if (ws.endgameWeight > 0) eg = endgameExtras(ws, pawns, eg);
 
   if constexpr (TRACE) {
     trace->kingSafety[WHITE] = safety[WHITE];

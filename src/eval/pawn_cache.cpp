@@ -28,6 +28,25 @@ void computePawnEntry(PawnEntry& entry, const EvalWorkspace& ws) {
   }
   pawnStructure(entry);
   spaceFromPawns(entry);
+  // The sum at line k + 1 is the sum at k, plus one for each pawn at or
+  // below k, less one for each above it.
+  const Bitboard all = ws.pieces[WHITE][PAWN] | ws.pieces[BLACK][PAWN];
+  const int total = popCount(all);
+  int fileSum = 0, rankSum = 0, fileCount[8], rankCount[8];
+  for (int i = 0; i < 8; ++i) {
+    fileCount[i] = popCount(all & (FILE_A << i));
+    rankCount[i] = popCount(all & (RANK_1 << (8 * i)));
+    fileSum += i * fileCount[i];
+    rankSum += i * rankCount[i];
+  }
+  for (int k = 0, filesUpTo = 0, ranksUpTo = 0; k < 8; ++k) {
+    entry.fileDistanceSum[k] = uint8_t(fileSum);
+    entry.rankDistanceSum[k] = uint8_t(rankSum);
+    filesUpTo += fileCount[k];
+    ranksUpTo += rankCount[k];
+    fileSum += 2 * filesUpTo - total;
+    rankSum += 2 * ranksUpTo - total;
+  }
 }
 
 int pawnShelter(PawnEntry& entry, const EvalWorkspace& ws, int colour) {

@@ -23,6 +23,10 @@ struct PawnEntry {
   // more only while the enemy has a rook or a queen.
   uint8_t openIsolated[2], openBackward[2];
   uint8_t openFiles;  // files without a pawn
+  // Over all pawns of both colours, the sum of their file distances to each
+  // file and of their rank distances to each rank: with a king's file and
+  // rank, the sum of the pawns' Manhattan distances to that king.
+  uint8_t fileDistanceSum[8], rankDistanceSum[8];
   // The shelter also reads the king: it is kept for the king square it was
   // computed for (NO_SHELTER_KING when none).
   uint8_t shelterKing[2];
@@ -36,6 +40,10 @@ void computePawnEntry(PawnEntry& entry, const EvalWorkspace& workspace);
 // The shelter of colour's king, from the entry when it was computed for the
 // same king square.
 int pawnShelter(PawnEntry& entry, const EvalWorkspace& workspace, int colour);
+
+inline int pawnDistanceSum(const PawnEntry& entry, int king) {
+  return entry.fileDistanceSum[king & 7] + entry.rankDistanceSum[king >> 3];
+}
 
 constexpr int PAWN_CACHE_BITS = 11;
 
