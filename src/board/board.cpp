@@ -67,12 +67,10 @@ uint64_t computeKey(const Board& board) {
 
 std::array<int32_t, 64> toMailbox(const Board& board) {
   std::array<int32_t, 64> mailbox;
-  mailbox.fill(-1);
-  for (int colour = 0; colour < 2; ++colour)
-    for (int type = PAWN; type <= KING; ++type) {
-      Bitboard b = board.pieces[colour][type];
-      while (b) mailbox[popLowest(b)] = pieceCode(colour, type);
-    }
+  for (int square = 0; square < 64; ++square) {
+    const int code = board.occupant[square];
+    mailbox[square] = code == NO_OCCUPANT ? -1 : pieceCode(code >> 3, code & 7);
+  }
   return mailbox;
 }
 
