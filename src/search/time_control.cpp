@@ -8,9 +8,10 @@
 namespace {
 // Depth schedule of the helper threads, by threadId mod 16: after depth d
 // the thread goes to d + 1, or further by the skip when (slot + d + 1) is a
-// multiple of the period. The skips spread the helpers over the next few
-// iterations, up to five plies ahead of thread 0, so that the shared table
-// holds deeper results by the time thread 0's iteration reaches them.
+// multiple of the period. The skips, up to five plies past a helper's last
+// iteration, spread the helpers over the next few iterations, so that the
+// shared table holds deeper results by the time thread 0's iteration
+// reaches them.
 constexpr int SKIP_PERIOD[16] = {1, 2, 2, 4, 4, 3, 2, 5, 4, 3, 2, 6, 5, 4, 3, 2};
 constexpr int SKIP_DEPTHS[16] = {2, 2, 2, 3, 3, 3, 2, 4, 3, 3, 2, 4, 4, 3, 3, 2};
 }  // namespace
