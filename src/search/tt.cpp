@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "search/thread_data.h"
 
@@ -69,6 +72,38 @@ namespace {
 
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 
+// Tables up to this size are written through when they are allocated or
+// cleared, so that all their pages are resident before a search starts: a
+// search that touched fresh pages would wait on the kernel for each one, up to
+// a few hundred milliseconds for the first iterations of a large table.
+// Larger tables are left to fault in as the search writes them, so that
+// setting or clearing them answers at once.
+constexpr size_t RESIDENT_LIMIT = size_t(2) << 30;
+// Each clearing thread takes at least this much of the table.
+constexpr size_t CLEAR_SHARE = size_t(128) << 20;
+constexpr unsigned MAX_CLEAR_THREADS = 8;
+
+// Writes zeros over the table, split over a few threads when it is large.
+// No search runs meanwhile.
+void zeroTable(void* memory, size_t bytes) {
+  char* const base = static_cast<char*>(memory);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned parts =
+      unsigned(std::min<size_t>({size_t(cores), size_t(MAX_CLEAR_THREADS), std::max<size_t>(1, bytes / CLEAR_SHARE)}));
+  const size_t share = bytes / parts;
+  auto zeroPart = [=](unsigned i) { std::memset(base + i * share, 0, i + 1 == parts ? bytes - i * share : share); };
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < parts; ++i) {
+    try {
+      helpers.emplace_back(zeroPart, i);
+    } catch (const std::system_error&) {
+      zeroPart(i);  // no thread to be had: this one does the part
+    }
+  }
+  zeroPart(0);
+  for (std::thread& t : helpers) t.join();
+}
+
 // Half of the machine's physical memory: a table larger than that would push
 // the rest of the system, and then the engine itself, out of memory.
 uint64_t memoryCeilingMegabytes() {
@@ -82,10 +117,9 @@ struct TableMemory {
   size_t mappedBytes = 0;
 } tableMemory;
 
-// Fresh anonymous memory reads as zero, so a new table needs no clearing pass,
-// and no page is touched before the search writes it. Large tables sit on
-// 2 MB boundaries so that the kernel can back them with huge pages: the
-// probes are random, and 4 KB pages would miss the TLB.
+// Fresh anonymous memory reads as zero. Large tables sit on 2 MB boundaries
+// so that the kernel can back them with huge pages: the probes are random,
+// and 4 KB pages would miss the TLB.
 void* mapTable(size_t bytes) {
   const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
   const size_t mappedBytes = bytes + alignment;
@@ -126,6 +160,7 @@ uint64_t ttResize(uint64_t megabytes) {
     const uint64_t count = largestPowerOfTwoAtMost(mb * (uint64_t(1) << 20) / sizeof(TTBucket));
     void* memory = mapTable(count * sizeof(TTBucket));
     if (memory) {
+      if (count * sizeof(TTBucket) <= RESIDENT_LIMIT) zeroTable(memory, count * sizeof(TTBucket));
       transpositionTable.buckets = static_cast<TTBucket*>(memory);
       transpositionTable.bucketCount = count;
       transpositionTable.megabytes = mb;
@@ -138,11 +173,11 @@ uint64_t ttResize(uint64_t megabytes) {
 
 void ttClear() {
   const size_t bytes = transpositionTable.bucketCount * sizeof(TTBucket);
-  // A large table is handed back to the kernel, which gives zero pages on the
-  // next touch: clearing gigabytes by hand would keep the engine from
+  // A very large table is handed back to the kernel, which gives zero pages
+  // on the next touch: clearing it by hand would keep the engine from
   // answering for seconds.
-  if (bytes < (size_t(256) << 20) || madvise(transpositionTable.buckets, bytes, MADV_DONTNEED) != 0)
-    std::memset(static_cast<void*>(transpositionTable.buckets), 0, bytes);
+  if (bytes <= RESIDENT_LIMIT || madvise(transpositionTable.buckets, bytes, MADV_DONTNEED) != 0)
+    zeroTable(transpositionTable.buckets, bytes);
   transpositionTable.generation = 0;
 }
 

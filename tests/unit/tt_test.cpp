@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "search/tt.h"
 
@@ -77,6 +81,31 @@ TEST_F(TranspositionTableTest, HashfullCountsCurrentEntriesOfTheFirstThousandSlo
   EXPECT_EQ(hashfullPermille(), 0);
   ttClear();
   EXPECT_EQ(hashfullPermille(), 0);
+}
+
+// Pages of the table that are not resident: each would stall the search that
+// first writes it.
+size_t missingPages() {
+  const size_t page = size_t(sysconf(_SC_PAGE_SIZE));
+  const size_t bytes = transpositionTable.bucketCount * sizeof(TTBucket);
+  std::vector<unsigned char> resident((bytes + page - 1) / page);
+  if (mincore(transpositionTable.buckets, bytes, resident.data()) != 0) return resident.size();
+  size_t missing = 0;
+  for (const unsigned char r : resident) missing += !(r & 1);
+  return missing;
+}
+
+TEST_F(TranspositionTableTest, TableIsResidentAndEmptyAfterResizeAndClear) {
+  ttResize(300);  // cleared over several threads
+  EXPECT_EQ(missingPages(), 0u);
+  ttStore(key(1), 0, 0, 0, 1, EXACT);
+  const uint64_t last = transpositionTable.bucketCount - 1;
+  ttStore(last, 0, 0, 0, 1, EXACT);
+  ttClear();
+  EXPECT_EQ(missingPages(), 0u);
+  TTEntry e;
+  EXPECT_FALSE(ttProbe(key(1), e));
+  EXPECT_FALSE(ttProbe(last, e));
 }
 
 TEST_F(TranspositionTableTest, GenerationWrapsAfter64Searches) {
