@@ -239,7 +239,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
       // helper iterations search the limit itself.
       const int limit = takeOverLimit(tm);
       if (d.depth >= limit) return;
-      d.depth = std::min(nextHelperDepth(threadId, d.depth), limit);
+      d.depth = helperDepthTowards(threadId, d.depth, limit);
       continue;
     }
     if (abortSearch || d.mateProven) return finish(d);

@@ -14,6 +14,11 @@ namespace {
 // reaches them.
 constexpr int SKIP_PERIOD[16] = {1, 2, 2, 4, 4, 3, 2, 5, 4, 3, 2, 6, 5, 4, 3, 2};
 constexpr int SKIP_DEPTHS[16] = {2, 2, 2, 3, 3, 3, 2, 4, 3, 3, 2, 4, 4, 3, 3, 2};
+// Under a depth limit, a helper whose next depth comes within this many plies
+// of it searches the limit at once. The helpers then gather on the last
+// iteration while thread 0 still works through the ones below it, and the
+// first of them to complete it ends the search.
+constexpr int LIMIT_REACH = 3;
 }  // namespace
 
 uint64_t hardTimeLimitFor(const TimeManagement& tm, int rootMoveCount) {
@@ -79,4 +84,9 @@ int nextHelperDepth(int threadId, int depth) {
   const int slot = threadId % 16;
   const int next = depth + 1;
   return (slot + next) % SKIP_PERIOD[slot] == 0 ? next + SKIP_DEPTHS[slot] : next;
+}
+
+int helperDepthTowards(int threadId, int depth, int limit) {
+  const int next = nextHelperDepth(threadId, depth);
+  return limit - next <= LIMIT_REACH ? limit : next;
 }

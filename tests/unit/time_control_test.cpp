@@ -216,4 +216,24 @@ TEST(TimeControl, HelperDepthSchedule) {
   }
 }
 
+// Under a depth limit the helpers gather on it from three plies below, and
+// never pass it; without one the schedule stands.
+TEST(TimeControl, HelpersGoToANearDepthLimitAtOnce) {
+  struct Case {
+    int threadId, depth, limit, next;
+  } cases[] = {
+      {7, 12, 20, 20},         // scheduled 17
+      {4, 15, 20, 20},         // scheduled 19
+      {1, 18, 20, 20},         // scheduled 21, past it
+      {3, 12, 20, 16},         // scheduled 16: four below
+      {2, 13, 20, 16},         // likewise
+      {1, 19, 20, 20},         // scheduled 20
+      {1, 3, 5, 5},            // a shallow limit is reached from the start
+      {7, 12, MAX_DEPTH, 17},  // no limit
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(helperDepthTowards(c.threadId, c.depth, c.limit), c.next)
+        << "thread " << c.threadId << " after " << c.depth << " under " << c.limit;
+}
+
 }  // namespace
