@@ -96,7 +96,7 @@ size_t missingPages() {
 }
 
 TEST_F(TranspositionTableTest, TableIsResidentAndEmptyAfterResizeAndClear) {
-  ttResize(300);  // cleared over several threads
+  ttResize(300);  // 256 MB: cleared in two parts where there are two cores
   EXPECT_EQ(missingPages(), 0u);
   ttStore(key(1), 0, 0, 0, 1, EXACT);
   const uint64_t last = transpositionTable.bucketCount - 1;
