@@ -4,7 +4,8 @@
 // reads the clock and decides when the search ends. The helpers run ahead of
 // it on their depth schedule; with one line, thread 0 takes over the deepest
 // iteration a helper has completed, and gives up an iteration of its own that
-// a helper has already completed.
+// a helper has already completed. Under a depth limit, every thread goes
+// straight to the limit once its next depth is near it.
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
@@ -244,6 +245,6 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     }
     if (abortSearch || d.mateProven) return finish(d);
     if (!startsNextIteration(tm, pondering, elapsedMilliseconds(), d.timeFactor, d.depth + 1)) return finish(d);
-    ++d.depth;
+    d.depth = mainDepthTowards(d.depth, takeOverLimit(tm), threadCount);
   }
 }

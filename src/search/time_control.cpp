@@ -14,10 +14,10 @@ namespace {
 // reaches them.
 constexpr int SKIP_PERIOD[16] = {1, 2, 2, 4, 4, 3, 2, 5, 4, 3, 2, 6, 5, 4, 3, 2};
 constexpr int SKIP_DEPTHS[16] = {2, 2, 2, 3, 3, 3, 2, 4, 3, 3, 2, 4, 4, 3, 3, 2};
-// Under a depth limit, a helper whose next depth comes within this many plies
-// of it searches the limit at once. The helpers then gather on the last
-// iteration while thread 0 still works through the ones below it, and the
-// first of them to complete it ends the search.
+// Under a depth limit, a thread whose next depth comes within this many plies
+// of it searches the limit at once: every thread then works on the last
+// iteration, and the first to complete it ends the search. The iterations in
+// between would only have fed the table.
 constexpr int LIMIT_REACH = 3;
 }  // namespace
 
@@ -89,4 +89,9 @@ int nextHelperDepth(int threadId, int depth) {
 int helperDepthTowards(int threadId, int depth, int limit) {
   const int next = nextHelperDepth(threadId, depth);
   return limit - next <= LIMIT_REACH ? limit : next;
+}
+
+int mainDepthTowards(int depth, int limit, int threads) {
+  const int next = depth + 1;
+  return threads > 1 && next < limit && limit - next <= LIMIT_REACH ? limit : next;
 }

@@ -44,10 +44,15 @@ bool startsNextIteration(const TimeManagement& tm, bool pondering, int64_t elaps
 // Whether score proves a mate for the side to move in at most mateLimit moves.
 bool provesMate(int score, int mateLimit);
 
-// The depth a helper thread searches after depth (thread 0 simply goes one
-// deeper): the threads are staggered so that they do not all search alike.
+// The depth a helper thread searches after depth: the threads are staggered
+// so that they do not all search alike.
 int nextHelperDepth(int threadId, int depth);
 
 // A helper's next depth under limit, the deepest iteration that serves the
 // search: nextHelperDepth, or the limit itself once that is near.
 int helperDepthTowards(int threadId, int depth, int limit);
+
+// Thread 0's next depth under limit: one deeper, or, when other threads search
+// with it, the limit itself once that is near. Alone it goes one by one, and
+// past the limit (a ponder search) too.
+int mainDepthTowards(int depth, int limit, int threads);
