@@ -3,7 +3,7 @@
 # this processor can run, and leaves the counts in PROFILE_DIR, where the real
 # build reads them. Any failure stops the build with the step's output.
 #
-# Inputs (-D): SOURCE_DIR, TRAINING_DIR, PROFILE_DIR, STAMP, GENERATOR, CXX,
+# Inputs (-D): SOURCE_DIR, TRAINING_DIR, PROFILE_DIR, STAMP, GENERATOR, BUILD_TYPE, CXX,
 # CXX_FLAGS, JOBS, RUN_AVX2, TUNE, LTO.
 
 function(run_step what)
@@ -20,7 +20,7 @@ file(REMOVE "${STAMP}")
 
 run_step("configuring the instrumented build"
   "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${TRAINING_DIR}" -G "${GENERATOR}"
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+  "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
   -DKORVANE_PGO=OFF "-DKORVANE_PROFILE_TRAINING=${PROFILE_DIR}" -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=OFF
   "-DKORVANE_TUNE=${TUNE}" "-DKORVANE_LTO=${LTO}")
 run_step("building the instrumented programs"
