@@ -10,11 +10,6 @@ namespace {
 // No position has a pawn on every square, so a cleared entry matches nothing.
 constexpr Bitboard NO_PAWNS_KEY = ~Bitboard(0);
 
-inline uint32_t pawnIndex(Bitboard white, Bitboard black) {
-  const uint64_t h = white * 0x9E3779B97F4A7C15ULL ^ black * 0xC2B2AE3D27D4EB4FULL;
-  return uint32_t(h >> (64 - PAWN_CACHE_BITS));
-}
-
 }  // namespace
 
 void computePawnEntry(PawnEntry& entry, const EvalWorkspace& ws) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/bitops.h"
 #include "eval/evaluate.h"
 
 constexpr int NO_SHELTER_KING = 64;
@@ -52,6 +53,19 @@ struct PawnCache {
 };
 
 void clearPawnCache(PawnCache& cache);
+
+inline uint32_t pawnIndex(Bitboard white, Bitboard black) {
+  const uint64_t h = white * 0x9E3779B97F4A7C15ULL ^ black * 0xC2B2AE3D27D4EB4FULL;
+  return uint32_t(h >> (64 - PAWN_CACHE_BITS));
+}
+
+// Starts loading the entry for these pawns, all the lines it spans.
+inline void prefetchPawnEntry(const PawnCache& cache, Bitboard white, Bitboard black) {
+  const char* entry = reinterpret_cast<const char*>(&cache.entries[pawnIndex(white, black)]);
+  prefetchAddress(entry);
+  prefetchAddress(entry + 64);
+  prefetchAddress(entry + sizeof(PawnEntry) - 1);
+}
 
 // The cached entry for the workspace's pawns, computed on a miss.
 PawnEntry& probePawnCache(PawnCache& cache, const EvalWorkspace& workspace);

@@ -39,6 +39,13 @@ inline void forEachRun(const MoverRuns& runs, int begin, int removed, ScoreRun s
   }
 }
 
+// The 128 bytes of one continuation row, which may span three lines.
+inline void prefetchRow(const int16_t* row) {
+  prefetchAddress(row);
+  prefetchAddress(row + 32);
+  prefetchAddress(row + 63);
+}
+
 // Stands in for a missing continuation table: every value 0.
 const int16_t NO_CONTINUATION[64] = {};
 
@@ -92,6 +99,13 @@ void scoreQuiets(MoveSelector& picker) {
   if (!picker.inCheck) {
     // The non-captures join the list only now: a cut-off among the captures
     // never needs them. The table move leaves them as it would the whole list.
+    // The continuation rows are read at random and are seldom in the nearest
+    // caches: ask for the rows of every mover type present before generating.
+    for (int piece = PAWN; piece <= KING; ++piece)
+      if (board.pieces[picker.colour][piece]) {
+        if (entry->counterMoveTable) prefetchRow((*entry->counterMoveTable)[piece]);
+        if (entry->followUpTable) prefetchRow((*entry->followUpTable)[piece]);
+      }
     const int first = moves.count;
     MoverRuns runs;
     quietMoves(board, moves, picker.colour, &runs);

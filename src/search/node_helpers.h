@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/pawn_cache.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -25,6 +26,13 @@ inline bool tableBoundCuts(int type, int ttScore, int alpha, int beta) {
 // entry's when it holds one, else one from the thread's evaluation caches,
 // stored in the table as an evaluation-only entry when store is set.
 int tableOrFreshEval(SearchThreadData& td, const Board& board, const TTEntry* entry, bool store);
+
+// Starts loading the pawn entry the node's evaluation will read: a node the
+// table does not know evaluates right after its probe, and the two loads then
+// wait together.
+inline void prefetchEvalEntries(SearchThreadData& td, const Board& board) {
+  prefetchPawnEntry(td.evalCaches.pawns, board.pieces[WHITE][PAWN], board.pieces[BLACK][PAWN]);
+}
 
 // The evaluation replaced by the table's score where the table's bound says
 // the score is the better estimate.

@@ -86,6 +86,7 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
 
   if (searchUnwinds(n.td)) return score = 0, true;
 
+  prefetchEvalEntries(n.td, n.board);
   n.found = ttProbe(n.board, n.entry);
   if (n.found) {
     n.ttScore = n.entry.score;
