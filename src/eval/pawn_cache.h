@@ -54,6 +54,7 @@ struct PawnCache {
 
 void clearPawnCache(PawnCache& cache);
 
+// The cache slot of a pair of pawn sets.
 inline uint32_t pawnIndex(Bitboard white, Bitboard black) {
   const uint64_t h = white * 0x9E3779B97F4A7C15ULL ^ black * 0xC2B2AE3D27D4EB4FULL;
   return uint32_t(h >> (64 - PAWN_CACHE_BITS));

@@ -97,8 +97,6 @@ void scoreQuiets(MoveSelector& picker) {
     }
   };
   if (!picker.inCheck) {
-    // The non-captures join the list only now: a cut-off among the captures
-    // never needs them. The table move leaves them as it would the whole list.
     // The continuation rows are read at random and are seldom in the nearest
     // caches: ask for the rows of every mover type present before generating.
     for (int piece = PAWN; piece <= KING; ++piece)
@@ -106,6 +104,8 @@ void scoreQuiets(MoveSelector& picker) {
         if (entry->counterMoveTable) prefetchRow((*entry->counterMoveTable)[piece]);
         if (entry->followUpTable) prefetchRow((*entry->followUpTable)[piece]);
       }
+    // The non-captures join the list only now: a cut-off among the captures
+    // never needs them. The table move leaves them as it would the whole list.
     const int first = moves.count;
     MoverRuns runs;
     quietMoves(board, moves, picker.colour, &runs);
