@@ -30,7 +30,7 @@ int tableOrFreshEval(SearchThreadData& td, const Board& board, const TTEntry* en
 // Starts loading the pawn entry the node's evaluation will read: a node the
 // table does not know evaluates right after its probe, and the two loads then
 // wait together.
-inline void prefetchEvalEntries(const SearchThreadData& td, const Board& board) {
+inline void prefetchPawnEntryOf(const SearchThreadData& td, const Board& board) {
   prefetchPawnEntry(td.evalCaches.pawns, board.pieces[WHITE][PAWN], board.pieces[BLACK][PAWN]);
 }
 

@@ -86,7 +86,7 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
 
   if (searchUnwinds(n.td)) return score = 0, true;
 
-  prefetchEvalEntries(n.td, n.board);
+  prefetchPawnEntryOf(n.td, n.board);
   n.found = ttProbe(n.board, n.entry);
   if (n.found) {
     n.ttScore = n.entry.score;

@@ -27,7 +27,7 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
   if (abortSearch.load(std::memory_order_relaxed)) return 0;
 
   const int ply = td.qsearchRootPly + qdepth;
-  prefetchEvalEntries(td, board);
+  prefetchPawnEntryOf(td, board);
   TTEntry entry;
   const bool found = ttProbe(board, entry);
   int ttScore = NO_SCORE;
