@@ -83,7 +83,7 @@ def main():
     parser.add_argument("new")
     parser.add_argument("old")
     parser.add_argument("--pairs", type=int, default=104)
-    parser.add_argument("--cpus", default="2-14", help="processors to run on, e.g. 2-14 or 3,9")
+    parser.add_argument("--cpus", help="processors to run on, e.g. 2-14 (the default where they exist) or 3,9")
     parser.add_argument("--depth", type=int, default=0, help="bench depth of the engine programs (default: theirs)")
     args = parser.parse_args()
     for program in (args.new, args.old):
@@ -94,7 +94,14 @@ def main():
     if shutil.which("taskset") is None:
         sys.exit("taskset is missing (Debian package util-linux)")
 
-    cpus = cpu_list(args.cpus)
+    allowed = os.sched_getaffinity(0)
+    if args.cpus:
+        cpus = cpu_list(args.cpus)
+        if not set(cpus) <= allowed:
+            sys.exit(f"processors {sorted(set(cpus) - allowed)} are not available here; allowed: {sorted(allowed)}")
+    else:
+        # 2-14 on a large machine; every processor there is on a small one.
+        cpus = [c for c in range(2, 15) if c in allowed] or sorted(allowed)
     share = [args.pairs // len(cpus) + (k < args.pairs % len(cpus)) for k in range(len(cpus))]
     with tempfile.TemporaryDirectory(prefix="speed-pairs-") as scratch:
         with concurrent.futures.ThreadPoolExecutor(len(cpus)) as pool:
