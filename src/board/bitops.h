@@ -65,6 +65,17 @@ inline void prefetchAddress(const void* address) {
 #endif
 }
 
+// Asks for every cache line of an object of up to two lines' size, which
+// may straddle three of them.
+template <unsigned BYTES>
+inline void prefetchObject(const void* object) {
+  static_assert(BYTES > 64 && BYTES <= 128, "an object of more than one and at most two lines");
+  const char* first = static_cast<const char*>(object);
+  prefetchAddress(first);
+  prefetchAddress(first + 64);
+  prefetchAddress(first + BYTES - 1);
+}
+
 // firstHighestIndex may read this many entries past the last one it counts.
 constexpr int HIGHEST_ENTRY_OVERREAD = 15;
 

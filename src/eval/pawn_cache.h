@@ -62,10 +62,7 @@ inline uint32_t pawnIndex(Bitboard white, Bitboard black) {
 
 // Starts loading the entry for these pawns, all the lines it spans.
 inline void prefetchPawnEntry(const PawnCache& cache, Bitboard white, Bitboard black) {
-  const char* entry = reinterpret_cast<const char*>(&cache.entries[pawnIndex(white, black)]);
-  prefetchAddress(entry);
-  prefetchAddress(entry + 64);
-  prefetchAddress(entry + sizeof(PawnEntry) - 1);
+  prefetchObject<sizeof(PawnEntry)>(&cache.entries[pawnIndex(white, black)]);
 }
 
 // The cached entry for the workspace's pawns, computed on a miss.

@@ -39,12 +39,8 @@ inline void forEachRun(const MoverRuns& runs, int begin, int removed, ScoreRun s
   }
 }
 
-// The 128 bytes of one continuation row, which may span three lines.
-inline void prefetchRow(const int16_t* row) {
-  prefetchAddress(row);
-  prefetchAddress(row + 32);
-  prefetchAddress(row + 63);
-}
+// One mover type's continuation row.
+inline void prefetchRow(const int16_t (&row)[64]) { prefetchObject<sizeof(row)>(row); }
 
 // Stands in for a missing continuation table: every value 0.
 const int16_t NO_CONTINUATION[64] = {};
