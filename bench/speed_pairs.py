@@ -86,6 +86,8 @@ def main():
     parser.add_argument("--cpus", help="processors to run on, e.g. 2-14 (the default where they exist) or 3,9")
     parser.add_argument("--depth", type=int, default=0, help="bench depth of the engine programs (default: theirs)")
     args = parser.parse_args()
+    if args.pairs < 1 or args.depth < 0:
+        sys.exit("--pairs must be at least 1 and --depth at least 0")
     for program in (args.new, args.old):
         if program != "ethereal" and not os.access(program, os.X_OK):
             sys.exit(f"{program}: not an executable program")
