@@ -5,6 +5,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # ON turns every compiler warning into an error (CI builds this way).
 WERROR ?= OFF
+# The programs people run (`make run`, `make install`, `make EXE=`) are
+# profile-guided where the compiler can do it; the edit-build-test loop
+# (`make build`, `make test`) goes without the profile, which would train
+# again after every edit. -U lets CMake choose its default (on for a g++
+# Release build); CMAKE_FLAGS=-DKORVANE_PGO=... still decides either way.
+PGO_FLAG ?= -DKORVANE_PGO=OFF
+run install engine: PGO_FLAG = -UKORVANE_PGO
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := command_loop fen tablebase
@@ -33,12 +40,12 @@ endif
 
 engine:
 	cmake -S . -B $(ENGINE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX) \
-	  -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	  -DKORVANE_TESTS=OFF -DKORVANE_BENCHMARKS=OFF $(PGO_FLAG) $(CMAKE_FLAGS)
 	cmake --build $(ENGINE_BUILD_DIR) -j $(JOBS) --target $(PROGRAM)
 	cp $(ENGINE_BUILD_DIR)/$(PROGRAM) $(EXE)
 
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=$(WERROR) $(PGO_FLAG) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # make install PREFIX=/usr/local: the two programs, the korvane command that
