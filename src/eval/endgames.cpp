@@ -5,27 +5,6 @@
 
 namespace {
 
-// A rook or queen against a bare king, or two pieces that can mate, win:
-// the lone king is driven to the edge.
-constexpr int MATING_SCORE = 9600;
-// A pawn and one more unit against a bare king, more as the pawn advances.
-constexpr int PAWN_ENDING_SCORE = 4800, PAWN_ENDING_RANK = 8;
-// Bishop and knight mate only in a corner of the bishop's colour.
-constexpr int BISHOP_CORNER_DISTANCE = 20;
-// King and pawn against king: a small edge, growing with the pawn's rank.
-constexpr int KING_PAWN_SCORE = 192, KING_PAWN_RANK = 5;
-// Opposite-coloured bishops draw often, more so without other pieces; a
-// small material lead with at most one pawn seldom wins. Factors over 32.
-constexpr int OPPOSITE_BISHOPS_WITH_PIECES = 29, OPPOSITE_BISHOPS_ALONE = 13;
-constexpr int SMALL_LEAD_WITH_PAWN = 23;
-constexpr int SMALL_LEAD_MINOR = 1, SMALL_LEAD_AGAINST_MINOR = 4, SMALL_LEAD_AGAINST_MORE = 8;
-// Opposite bishops scale once the end game outweighs this (of 1000); a lead
-// up to a knight's worth counts as small; a side up to a minor and a pawn has
-// only a minor piece.
-constexpr int OPPOSITE_BISHOPS_PHASE = 750;
-constexpr int SMALL_LEAD = 404;
-constexpr int MINOR_AND_PAWN = 497, ONE_MINOR = 448;
-
 inline int chebyshev(int a, int b) {
   const int dr = (a >> 3) - (b >> 3), df = (a & 7) - (b & 7);
   const int r = dr < 0 ? -dr : dr, f = df < 0 ? -df : df;
@@ -147,7 +126,7 @@ int probeSpecialEndgame(const EvalWorkspace& ws) { return scoreSpecialEndgame(sp
 int scaleFactor(const EvalWorkspace& ws, int result) {
   const int32_t* white = ws.pieceCount[WHITE];
   const int32_t* black = ws.pieceCount[BLACK];
-  int f = 32;
+  int f = NEUTRAL_SCALE;
   if (ws.endgameWeight > OPPOSITE_BISHOPS_PHASE && white[BISHOP] == 1 && black[BISHOP] == 1) {
     const Bitboard bishops = ws.pieces[WHITE][BISHOP] | ws.pieces[BLACK][BISHOP];
     if ((bishops & LIGHT_SQUARES) && (bishops & DARK_SQUARES)) {

@@ -6,10 +6,23 @@
 
 constexpr Bitboard FILE_B = FILE_A << 1, FILE_C = FILE_A << 2, FILE_D = FILE_A << 3, FILE_E = FILE_A << 4,
                    FILE_F = FILE_A << 5, FILE_G = FILE_A << 6;
+constexpr Bitboard FILES_A_TO_C = FILE_A | FILE_B | FILE_C, FILES_A_TO_D = FILES_A_TO_C | FILE_D;
+constexpr Bitboard FILES_C_TO_E = FILE_C | FILE_D | FILE_E, FILES_C_TO_F = FILES_C_TO_E | FILE_F;
+constexpr Bitboard FILES_D_TO_E = FILE_D | FILE_E, FILES_D_TO_F = FILES_D_TO_E | FILE_F;
+constexpr Bitboard FILES_F_TO_H = FILE_F | FILE_G | FILE_H, FILES_E_TO_H = FILE_E | FILES_F_TO_H;
 constexpr Bitboard CENTRE_FILES = 0x3C3C3C3C3C3C3C3CULL;  // c..f
 constexpr Bitboard FLANK_FILES = 0xC3C3C3C3C3C3C3C3ULL;   // a, b, g, h
 constexpr Bitboard CENTRE4 = 0x0000001818000000ULL;       // d4, e4, d5, e5
 constexpr Bitboard CENTRE12 = 0x0000183C3C180000ULL;      // d3, e3, c4-f4, c5-f5, d6, e6
+
+// The king's wing by its file: three files (d and e form a wing of their own)
+// and four.
+inline constexpr Bitboard narrowWingMask[8] = {FILES_A_TO_C, FILES_A_TO_C, FILES_A_TO_C, FILES_D_TO_E,
+                                               FILES_D_TO_E, FILES_F_TO_H, FILES_F_TO_H, FILES_F_TO_H};
+inline constexpr Bitboard wideWingMask[8] = {FILES_A_TO_D, FILES_A_TO_D, FILES_A_TO_D, FILES_C_TO_F,
+                                             FILES_C_TO_F, FILES_E_TO_H, FILES_E_TO_H, FILES_E_TO_H};
+// Squares where a minor piece can stand as an outpost, for each colour.
+inline constexpr Bitboard outpostSquares[2] = {0x00007E7E3C000000ULL, 0x0000003C7E7E0000ULL};
 
 // One rank toward the enemy (up the board for White).
 template <int C>

@@ -55,16 +55,6 @@ const int mobilityEg[5][28] = {
     {-58, -21, 3, 16, 18, 12, 21, 16, 2},
 };
 
-constexpr Bitboard FILE_MASK_A = FILE_A, FILE_MASK_B = FILE_A << 1, FILE_MASK_C = FILE_A << 2,
-                   FILE_MASK_D = FILE_A << 3, FILE_MASK_E = FILE_A << 4, FILE_MASK_F = FILE_A << 5,
-                   FILE_MASK_G = FILE_A << 6, FILE_MASK_H = FILE_A << 7;
-constexpr Bitboard FILES_A_TO_C = FILE_MASK_A | FILE_MASK_B | FILE_MASK_C;
-constexpr Bitboard FILES_D_TO_E = FILE_MASK_D | FILE_MASK_E;
-constexpr Bitboard FILES_F_TO_H = FILE_MASK_F | FILE_MASK_G | FILE_MASK_H;
-constexpr Bitboard FILES_A_TO_D = FILES_A_TO_C | FILE_MASK_D;
-constexpr Bitboard FILES_C_TO_F = FILE_MASK_C | FILES_D_TO_E | FILE_MASK_F;
-constexpr Bitboard FILES_E_TO_H = FILE_MASK_E | FILES_F_TO_H;
-
 }  // namespace
 
 const int shelterWeights[4][8] = {
@@ -98,13 +88,6 @@ const int stormWeights[3][4][8] = {
 const int castlingBonus[3] = {0, 31, 73};
 const int zoneAttackWeight[5] = {0, 8, 10, 7, 10};
 const int attackerWeight[5] = {0, 8, 5, 7, 3};
-
-const Bitboard narrowWingMask[8] = {FILES_A_TO_C, FILES_A_TO_C, FILES_A_TO_C, FILES_D_TO_E,
-                                    FILES_D_TO_E, FILES_F_TO_H, FILES_F_TO_H, FILES_F_TO_H};
-const Bitboard wideWingMask[8] = {FILES_A_TO_D, FILES_A_TO_D, FILES_A_TO_D, FILES_C_TO_F,
-                                  FILES_C_TO_F, FILES_E_TO_H, FILES_E_TO_H, FILES_E_TO_H};
-
-const Bitboard outpostSquares[2] = {0x00007E7E3C000000ULL, 0x0000003C7E7E0000ULL};
 
 const PackedScore passedRankBonus[8] = {S(0, 0),   S(-2, 2),  S(-2, 4),    S(6, 17),
                                         S(30, 28), S(56, 54), S(111, 124), S(0, 0)};

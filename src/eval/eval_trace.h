@@ -32,4 +32,3 @@ int evaluateRecorded(EvalWorkspace& workspace, const Board& board, EvalTrace& tr
 std::string formatTrace(const EvalTrace& trace);
 
 // Evaluation units as printed: centipawns, truncated toward zero.
-constexpr int toCentipawns(int value) { return value * 100 / 128; }

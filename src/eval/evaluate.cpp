@@ -14,23 +14,12 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 #include "eval/space.h"
+#include "eval/threats.h"
 
 int32_t scaleMaterial = 100;
 int32_t scaleKingSafety = 100;
 
 namespace {
-
-// The side to move is, on average, a little better off.
-constexpr int TEMPO = 22;
-// Knights thrive in closed positions: per knight, weight x rams squared / 4.
-constexpr int KNIGHT_RAMS_MG = 2, KNIGHT_RAMS_EG = 7;
-// End game: a king nearer the pawns is worth this much per square of the
-// average distance; the score is pulled toward a draw when few pawns on few
-// files, kings facing each other across ranks, make the ending hard to win.
-constexpr int PAWN_KING_DISTANCE = 16;
-constexpr int PULL_PER_PAWN_FILE = 5, PULL_PER_PAWN = 6, PULL_KING_OFFSET = 2, PULL_BASE = 42;
-// The blend runs over an end-game weight of 0..1000; a scale factor of 32 is neutral.
-constexpr int NEUTRAL_SCALE = 32;
 
 // Adds nothing: the list alone.
 struct NoMaps {
@@ -156,10 +145,13 @@ void knightsAndRams(const EvalWorkspace& ws, int& mg, int& eg) {
   eg += KNIGHT_RAMS_EG * nw * r2 / 4 - KNIGHT_RAMS_EG * nb * r2 / 4;
 }
 
-void kingZonesAndSquares(EvalWorkspace& ws) {
+// The piece-square score of each side: the pawns' from their entry, the
+// other pieces' summed here.
+void pieceSquares(EvalWorkspace& ws, const PawnEntry& pawns) {
   for (int c = 0; c < 2; ++c) {
-    ws.kingZone[c] = kingAttacks[ws.kingSquare[c]];
-    ws.psqtScore[c] += psqt[c][KING][ws.kingSquare[c]];
+    PackedScore sum = pawns.squareSums[c];
+    for (int type = KNIGHT; type <= KING; ++type) sum += pieceSquareSum(c, type, ws.pieces[c][type]);
+    ws.psqtScore[c] = sum;
   }
 }
 
@@ -230,10 +222,10 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalT
   eg += imbalanceEg;
 
   knightsAndRams(ws, mg, eg);
-  ws.psqtScore[WHITE] = pawns.squareSums[WHITE];
-  ws.psqtScore[BLACK] = pawns.squareSums[BLACK];
+  pieceSquares(ws, pawns);
   addSpace(ws, pawns, mg, eg);
-  kingZonesAndSquares(ws);
+  ws.kingZone[WHITE] = kingAttacks[ws.kingSquare[WHITE]];
+  ws.kingZone[BLACK] = kingAttacks[ws.kingSquare[BLACK]];
 
   // King safety, after scaleKingSafety; the end game has none.
   int safety[2] = {0, 0};

@@ -9,26 +9,6 @@ namespace {
 // Pawns aimed at a king on the queen side or the king side, seen from White.
 constexpr Bitboard QUEENSIDE_CHAIN = 0x2020383838382020ULL;
 constexpr Bitboard KINGSIDE_CHAIN = 0x04041C1C1C1C0404ULL;
-constexpr Bitboard FILES_C_TO_E = FILE_C | FILE_D | FILE_E;
-constexpr Bitboard FILES_D_TO_F = FILE_D | FILE_E | FILE_F;
-
-// King danger, in points before dangerPoints turns them into a score.
-// Every attack starts a little below zero: one piece near the king is no attack.
-constexpr int DANGER_START = -18;
-// Each attacked zone square that the king's side defends at most once, or only by the queen.
-constexpr int WEAK_ZONE_SQUARE = 24;
-// Safe checks: a square outside the zone from which an enemy piece could check.
-constexpr int SAFE_KNIGHT_CHECK = 56, SAFE_BISHOP_CHECK = 25, SAFE_ROOK_CHECK = 65, SAFE_QUEEN_CHECK = 53;
-// Pressure on the king's wing, offset by the shelter; both divided by the divisor.
-constexpr int WING_PRESSURE = 72, WING_SHELTER_RELIEF = 10, WING_DIVISOR = 32;
-// A minor piece that does not guard the king's nearer ranks, or its wing.
-constexpr int IDLE_MINOR_DEFENDER = 15;
-// An enemy pawn chain aimed at the king, and a bishop behind it.
-constexpr int CHAIN_STEP = 8, CHAIN_BISHOP = 8;
-// Without a queen the attack loses much of its bite.
-constexpr int NO_ENEMY_QUEEN = -44;
-// An enemy pawn right in front of a king in the corner file locks it in but also shields it.
-constexpr int CORNER_PAWN_SHIELD = 140;
 
 // The ranks nearest each side: four and five of them.
 constexpr Bitboard NEAR_RANKS_4[2] = {0x00000000FFFFFFFFULL, 0xFFFFFFFF00000000ULL};

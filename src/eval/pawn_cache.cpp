@@ -15,9 +15,7 @@ constexpr Bitboard NO_PAWNS_KEY = ~Bitboard(0);
 void computePawnEntry(PawnEntry& entry, const EvalWorkspace& ws) {
   for (int c = 0; c < 2; ++c) {
     entry.pawns[c] = ws.pieces[c][PAWN];
-    PackedScore squares = PACKED_ORIGIN;
-    for (Bitboard b = ws.pieces[c][PAWN]; b;) squares += psqt[c][PAWN][popLowest(b)];
-    entry.squareSums[c] = squares;
+    entry.squareSums[c] = PACKED_ORIGIN + pieceSquareSum(c, PAWN, ws.pieces[c][PAWN]);
     entry.shelterKing[c] = NO_SHELTER_KING;
     entry.shelter[c] = 0;
   }

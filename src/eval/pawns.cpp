@@ -6,14 +6,6 @@
 
 namespace {
 
-constexpr PackedScore PATH_FREE = S(6, 22), BLOCK_FREE = S(5, 10);
-constexpr PackedScore PATH_DEFENDED = S(9, 13), BLOCK_DEFENDED = S(10, 8);
-constexpr PackedScore ENEMY_KING_DISTANCE = S(1, 7), OWN_KING_DISTANCE = S(2, 3);
-constexpr PackedScore DOUBLED = S(-3, -20);
-constexpr PackedScore ISOLATED = S(-19, -9), ISOLATED_OPEN = S(-3, -11);
-constexpr PackedScore BACKWARD = S(-10, -7), BACKWARD_OPEN = S(-16, -9);
-constexpr PackedScore UNSUPPORTED = S(-5, -1);
-
 // Passed pawns of colour C.
 template <int C>
 Bitboard passedPawns(Bitboard own, Bitboard enemy, Bitboard enemyAttacks) {

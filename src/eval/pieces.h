@@ -1,12 +1,9 @@
-// Mobility, piece placement and threats.
+// Mobility and piece placement.
 #pragma once
 
 #include "eval/evaluate.h"
 
-// Placement terms and the piece loop of both colours: adds to piecesScore,
-// psqtScore (knights to queens) and mobilityScore. Needs the attack maps,
+// Placement terms and the piece loop of both colours: fills piecesScore
+// and mobilityScore. Needs the attack maps,
 // kingZone and pawnAttackSpan.
 void evaluatePieces(EvalWorkspace& workspace);
-
-// Penalties for attacked and undefended pawns and pieces: fills threatsScore.
-void evaluateThreats(EvalWorkspace& workspace);

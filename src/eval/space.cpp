@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int SPACE_BEHIND_CENTRE = 39, SPACE_BEHIND_FLANK = 16;
-constexpr int SPACE_AHEAD_CENTRE = 14, SPACE_AHEAD_FLANK = 1;
-constexpr int SPACE_MG_DIVISOR = 512, SPACE_EG_DIVISOR = 1024;
-
 template <int C>
 void spaceSquares(PawnEntry& entry) {
   constexpr int E = C ^ 1;

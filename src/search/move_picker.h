@@ -6,6 +6,7 @@
 
 #include "board/bitops.h"
 #include "board/board.h"
+#include "eval/eval_params.h"
 #include "movegen/checks.h"
 #include "search/thread_data.h"
 
@@ -20,7 +21,9 @@ enum PickerStage : int {
   STAGE_QUIESCENCE_CHECKS = 7,
 };
 
-constexpr int victimValue[6] = {100, 404, 448, 711, 1368, 16383};
+// Middle-game material, and a king above any exchange.
+constexpr int victimValue[6] = {materialValues[MG][PAWN], materialValues[MG][KNIGHT], materialValues[MG][BISHOP],
+                                materialValues[MG][ROOK], materialValues[MG][QUEEN],  16383};
 constexpr int attackerRank[6] = {4, 3, 2, 1, 0, 5};
 
 struct MoveSelector {

@@ -28,7 +28,7 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
     const Move m = rootMoves[i];
     if (threadId == 0) {
       const int64_t elapsed = elapsedMilliseconds();
-      if (elapsed > 5000) printCurrentMoveLine(board, depth, m, i + 1, elapsed);
+      if (elapsed > CURRENT_MOVE_LINE_AFTER_MS) printCurrentMoveLine(board, depth, m, i + 1, elapsed);
     }
     Board child = board;
     makeMove(child, m, side);

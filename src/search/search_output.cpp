@@ -4,6 +4,7 @@
 
 #include "board/fen.h"
 #include "board/output.h"
+#include "eval/eval_params.h"
 #include "search/table_line.h"
 #include "search/tt.h"
 
@@ -22,8 +23,8 @@ SearchTotals searchTotals() {
 std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit) {
   if (allowMate && score > MATE_BOUND - 1) return " mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
   if (allowMate && score < -(MATE_BOUND - 1)) return " mate " + std::to_string((-MATE_SCORE - score) / 2);
-  int cp = score * 100 / 128;
-  if (tbRootHit) cp = tbRootValue != 0 ? (tbRootValue + score / 10) * 100 / 128 : 0;
+  int cp = toCentipawns(score);
+  if (tbRootHit) cp = tbRootValue != 0 ? toCentipawns(tbRootValue + score / 10) : 0;
   return " cp " + std::to_string(cp);
 }
 

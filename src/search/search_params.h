@@ -26,6 +26,8 @@ constexpr int MAX_DEPTH = 127;
 constexpr int DECISIVE_SCORE = 2499;
 // Half-moves without a capture or pawn move after which the game is drawn.
 constexpr int FIFTY_MOVE_LIMIT = 100;
+// The root prints the move it searches (currmove) once a search has run this long.
+constexpr int64_t CURRENT_MOVE_LINE_AFTER_MS = 5000;
 
 // Table entries: the depth of an evaluation-only entry, and how much deeper
 // than the node a tablebase result is stored (it is exact at any depth).
@@ -120,10 +122,3 @@ SEARCH_PARAM(double, BEST_MOVE_CHANGED, 1.3, 1.0, 2.0);
 SEARCH_PARAM(double, SCORE_CHANGE_BASE, 0.92, 0.5, 1.2);
 SEARCH_PARAM(double, SCORE_CHANGE_DIVISOR, 25, 10, 50);
 SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
-// The cap's square root of the score change: while the formula stays below
-// the cap, sqrt(d) < (cap - base) x divisor.
-#ifdef KORVANE_TUNE
-inline double scoreChangeCapRoot() { return (SCORE_CHANGE_CAP - SCORE_CHANGE_BASE) * SCORE_CHANGE_DIVISOR; }
-#else
-constexpr double scoreChangeCapRoot() { return 7; }
-#endif

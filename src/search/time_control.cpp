@@ -52,7 +52,7 @@ void updateStability(bool bestMoveKept, int& stability, double& f) {
 double nextTimeFactor(const TimeManagement& tm, bool mainThread, double f, int prevScore, int score) {
   if (!mainThread || tm.mode != MODE_CLOCK) return 1.0;
   const double root = std::sqrt(std::abs(double(prevScore) - double(score)));
-  return root < scoreChangeCapRoot() ? f * (SCORE_CHANGE_BASE + root / SCORE_CHANGE_DIVISOR) : f * SCORE_CHANGE_CAP;
+  return f * std::min(SCORE_CHANGE_BASE + root / SCORE_CHANGE_DIVISOR, double(SCORE_CHANGE_CAP));
 }
 
 bool earlyExitWorthTrying(const TimeManagement& tm, bool pondering, int multiPV, int stability, int depth,
