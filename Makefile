@@ -26,7 +26,7 @@ else
 PROGRAM := korvane-generic
 endif
 
-.PHONY: all build build-clang engine install run test test-deep test-sanitize test-tsan fuzz fuzz-build bench clean
+.PHONY: all build build-clang engine install run test test-deep test-sanitize test-tsan fuzz fuzz-build bench clean format-check
 
 # `make EXE=path [CXX=compiler]`, as testing frameworks such as OpenBench run
 # it: only the program for this processor, built by that compiler in a build
@@ -101,3 +101,7 @@ fuzz: fuzz-build
 
 clean:
 	rm -rf build
+
+# Every C++ source of the project as clang-format (.clang-format) writes it.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
