@@ -2,7 +2,9 @@
 // standard program's play; the standard programs declare none of them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/bench_signature.h"
 #include "support/engine_process.h"
@@ -33,6 +35,38 @@ TEST(Tune, OptionsDefaultsAndTheirEffect) {
   EXPECT_EQ(benchTotal(runEngine(tune, "setoption name REVERSE_FUTILITY_MARGIN value 200\nbench 9\n").err),
             benchTotal(changed.err));
   EXPECT_NE(benchTotal(runEngine(tune, "setoption name REDUCTION_LOG_DIVISOR value 2500\nbench 9\n").err), standard);
+}
+
+// The README's table of tuning options, row by row as the program declares
+// them: name, default and range, in the same order.
+TEST(Tune, ReadmeTableMatchesTheDeclarations) {
+  std::ifstream readme(KORVANE_README);
+  ASSERT_TRUE(readme) << KORVANE_README;
+  std::vector<std::string> documented;
+  bool inSection = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("### ", 0) == 0) {
+      if (!documented.empty()) break;
+      inSection = line == "### The tuning build (SPSA)";
+    } else if (inSection && line.rfind("| ", 0) == 0 && line.rfind("| option ", 0) != 0) {
+      std::istringstream cells(line);
+      std::string bar, name, defaultValue, range;
+      cells >> bar >> name >> bar >> defaultValue >> bar >> range;
+      const size_t dots = range.find("..");
+      documented.push_back("option name " + name + " type spin default " + defaultValue + " min " +
+                           range.substr(0, dots) + " max " + range.substr(dots + 2));
+    }
+  }
+  ASSERT_GT(documented.size(), 30u);
+
+  // The tuning options follow the standard ones, which the standard program lists.
+  const EngineRun standard = runEngine(enginePrograms()[0], "uci\n");
+  std::vector<std::string> declared;
+  std::istringstream lines(runEngine(KORVANE_TUNE_PROGRAM, "uci\n").out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("option name ", 0) == 0 && standard.out.find(line + "\n") == std::string::npos)
+      declared.push_back(line);
+  EXPECT_EQ(declared, documented);
 }
 
 TEST(Tune, DefaultBenchIsTheSignature) {

@@ -27,6 +27,45 @@ inline std::vector<std::string> readDataLines(const std::string& name) {
   return lines;
 }
 
+// One line of a perft file: "FEN ;D1 n ;D2 n ...", depths from 1 up.
+struct PerftLine {
+  std::string fen;
+  std::vector<uint64_t> counts;  // counts[d - 1]: leaf nodes at depth d
+};
+
+inline std::vector<PerftLine> readPerftLines(const std::string& name) {
+  std::vector<PerftLine> lines;
+  for (const std::string& text : readDataLines(name)) {
+    const size_t cut = text.find(" ;");
+    PerftLine line{text.substr(0, cut), {}};
+    std::istringstream counts(text.substr(cut));
+    std::string depth;
+    uint64_t nodes;
+    while (counts >> depth >> nodes) line.counts.push_back(nodes);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The positions of a perft file.
+inline std::vector<std::string> readPerftFens(const std::string& name) {
+  std::vector<std::string> fens;
+  for (const PerftLine& line : readPerftLines(name)) fens.push_back(line.fen);
+  return fens;
+}
+
+// Sets a process-wide setting for one scope and puts the old value back,
+// also when an assertion leaves the test early.
+template <typename T>
+struct ScopedSetting {
+  T& setting;
+  const T saved;
+  ScopedSetting(T& target, T value) : setting(target), saved(target) { target = value; }
+  ~ScopedSetting() { setting = saved; }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+};
+
 // The FEN text of a Board (placement, side, castling, en passant, counters).
 inline std::string boardToFen(const Board& board, bool chess960 = false) { return toFen(board, chess960); }
 

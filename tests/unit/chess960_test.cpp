@@ -18,24 +18,7 @@
 
 namespace {
 
-struct PerftLine {
-  std::string fen;
-  std::vector<uint64_t> counts;  // counts[d - 1] for depth d
-};
-
-std::vector<PerftLine> perft960Lines() {
-  std::vector<PerftLine> lines;
-  for (const std::string& text : readDataLines("perft960.epd")) {
-    const size_t cut = text.find(" ;");
-    PerftLine line{text.substr(0, cut), {}};
-    std::istringstream counts(text.substr(cut));
-    std::string depth;
-    uint64_t nodes;
-    while (counts >> depth >> nodes) line.counts.push_back(nodes);
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<PerftLine> perft960Lines() { return readPerftLines("perft960.epd"); }
 
 void runPerft960(uint64_t above, uint64_t atMost) {
   const std::vector<PerftLine> lines = perft960Lines();

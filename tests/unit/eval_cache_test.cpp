@@ -17,8 +17,7 @@ namespace {
 // reads more than its key would show.
 std::vector<Board> positionsAndChildren() {
   std::vector<Board> boards;
-  std::vector<std::string> fens;
-  for (const std::string& line : readDataLines("perft.epd")) fens.push_back(line.substr(0, line.find(" ;")));
+  std::vector<std::string> fens = readPerftFens("perft.epd");
   for (const std::string& line : readDataLines("eval_positions.fen")) fens.push_back(line);
   for (const std::string& fen : fens) {
     const Board board = parseFen(fen);

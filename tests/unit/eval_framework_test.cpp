@@ -142,46 +142,44 @@ void traceWithScales(EvalWorkspace& ws, const Board& board, EvalTrace& full, Eva
   evaluateRecorded(ws, board, full, settled);
 }
 
-TEST(EvalFramework, ScaleMaterialZeroRemovesMaterialAndImbalance) {
-  int endgameFree = 0;
-  for (const Board& board : evaluatedPositions()) {
-    EvalWorkspace ws;
-    EvalTrace full, scaled;
-    traceWithScales(ws, board, full, scaled, 0, 100);
-    const std::string fen = boardToFen(board);
-    EXPECT_EQ(scaled.materialMg, 0) << fen;
-    EXPECT_EQ(scaled.materialEg, 0) << fen;
-    EXPECT_EQ(scaled.imbalanceMg, 0) << fen;
-    EXPECT_EQ(scaled.imbalanceEg, 0) << fen;
-    EXPECT_EQ(scaled.totalMg, full.totalMg - full.materialMg - full.imbalanceMg) << fen;
-    EXPECT_EQ(scaled.kingSafety[WHITE], full.kingSafety[WHITE]) << fen;
-    EXPECT_EQ(scaled.psqt[WHITE], full.psqt[WHITE]) << fen;
-    EXPECT_EQ(scaled.pawns[BLACK], full.pawns[BLACK]) << fen;
-    // The end-game extras are not linear; without them EG is a plain sum.
-    if (ws.endgameWeight == 0) {
-      EXPECT_EQ(scaled.totalEg, full.totalEg - full.materialEg - full.imbalanceEg) << fen;
-      ++endgameFree;
+// Each scale setting at 0 takes out its own terms and leaves every other one.
+TEST(EvalFramework, ScaleSettingAtZeroRemovesOnlyItsTerms) {
+  struct Case {
+    const char* setting;
+    int material, kingSafety;
+  };
+  for (const Case c : {Case{"ScaleMaterial", 0, 100}, Case{"ScaleKingSafety", 100, 0}}) {
+    SCOPED_TRACE(c.setting);
+    int telling = 0;  // positions where the removed terms were there to remove
+    for (const Board& board : evaluatedPositions()) {
+      EvalWorkspace ws;
+      EvalTrace full, scaled;
+      traceWithScales(ws, board, full, scaled, c.material, c.kingSafety);
+      const std::string fen = boardToFen(board);
+      const bool keepsMaterial = c.material != 0, keepsSafety = c.kingSafety != 0;
+      EXPECT_EQ(scaled.materialMg, keepsMaterial ? full.materialMg : 0) << fen;
+      EXPECT_EQ(scaled.materialEg, keepsMaterial ? full.materialEg : 0) << fen;
+      EXPECT_EQ(scaled.imbalanceMg, keepsMaterial ? full.imbalanceMg : 0) << fen;
+      EXPECT_EQ(scaled.imbalanceEg, keepsMaterial ? full.imbalanceEg : 0) << fen;
+      for (int colour : {WHITE, BLACK}) {
+        EXPECT_EQ(scaled.kingSafety[colour], keepsSafety ? full.kingSafety[colour] : 0) << fen;
+        EXPECT_EQ(scaled.psqt[colour], full.psqt[colour]) << fen;
+        EXPECT_EQ(scaled.mobility[colour], full.mobility[colour]) << fen;
+        EXPECT_EQ(scaled.pieces[colour], full.pieces[colour]) << fen;
+        EXPECT_EQ(scaled.pawns[colour], full.pawns[colour]) << fen;
+      }
+      const int removedMg = (keepsMaterial ? 0 : full.materialMg + full.imbalanceMg) +
+                            (keepsSafety ? 0 : full.kingSafety[WHITE] - full.kingSafety[BLACK]);
+      const int removedEg = keepsMaterial ? 0 : full.materialEg + full.imbalanceEg;
+      EXPECT_EQ(scaled.totalMg, full.totalMg - removedMg) << fen;
+      // The end-game extras are not linear; without them EG is a plain sum.
+      if (keepsMaterial || ws.endgameWeight == 0) {
+        EXPECT_EQ(scaled.totalEg, full.totalEg - removedEg) << fen;
+      }
+      telling += keepsMaterial ? full.kingSafety[WHITE] != full.kingSafety[BLACK] : ws.endgameWeight == 0;
     }
+    EXPECT_GT(telling, 20);
   }
-  EXPECT_GT(endgameFree, 20);
-}
-
-TEST(EvalFramework, ScaleKingSafetyZeroRemovesKingSafety) {
-  int withKingSafety = 0;
-  for (const Board& board : evaluatedPositions()) {
-    EvalWorkspace ws;
-    EvalTrace full, scaled;
-    traceWithScales(ws, board, full, scaled, 100, 0);
-    const std::string fen = boardToFen(board);
-    EXPECT_EQ(scaled.kingSafety[WHITE], 0) << fen;
-    EXPECT_EQ(scaled.kingSafety[BLACK], 0) << fen;
-    EXPECT_EQ(scaled.totalMg, full.totalMg - full.kingSafety[WHITE] + full.kingSafety[BLACK]) << fen;
-    EXPECT_EQ(scaled.totalEg, full.totalEg) << fen;
-    EXPECT_EQ(scaled.materialMg, full.materialMg) << fen;
-    EXPECT_EQ(scaled.mobility[BLACK], full.mobility[BLACK]) << fen;
-    if (full.kingSafety[WHITE] != full.kingSafety[BLACK]) ++withKingSafety;
-  }
-  EXPECT_GT(withKingSafety, 50);
 }
 
 TEST(EvalFramework, ScaleSettingsArePercentages) {

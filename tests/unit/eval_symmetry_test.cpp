@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> symmetryFens() {
   std::vector<std::string> fens;
-  for (const std::string& line : readDataLines("perft.epd")) fens.push_back(line.substr(0, line.find(" ;")));
+  for (const std::string& fen : readPerftFens("perft.epd")) fens.push_back(fen);
   for (const std::string& line : readDataLines("eval_positions.fen")) fens.push_back(line);
   return fens;
 }

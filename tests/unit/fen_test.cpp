@@ -97,8 +97,7 @@ TEST(Fen, ErrorsNameTheBadField) {
 }
 
 TEST(Fen, EveryPerftPositionIsAccepted) {
-  for (const std::string& line : readDataLines("perft.epd")) {
-    const std::string fen = line.substr(0, line.find(" ;"));
+  for (const std::string& fen : readPerftFens("perft.epd")) {
     EXPECT_EQ(fenError(fen), "") << fen;
   }
 }

@@ -29,8 +29,7 @@ void checkAllMoves(const Board& board, int depth, int& checksSeen) {
 
 TEST(GivesCheck, AgreesWithTheResultingPosition) {
   int checksSeen = 0;
-  for (const std::string& line : readDataLines("perft.epd"))
-    checkAllMoves(parseFen(line.substr(0, line.find(" ;"))), 1, checksSeen);
+  for (const std::string& fen : readPerftFens("perft.epd")) checkAllMoves(parseFen(fen), 1, checksSeen);
   EXPECT_GT(checksSeen, 1000);
 }
 

@@ -50,8 +50,8 @@ void checkTree(const Board& board, int depth, Tally& tally) {
 TEST(Legality, PinsAndCheckersDecideMovesAsMakingThemDoes) {
   Tally tally;
   for (const bool chess960 : {false, true})
-    for (const std::string& line : readDataLines(chess960 ? "perft960.epd" : "perft.epd"))
-      checkTree(parseFen(line.substr(0, line.find(" ;")), chess960), 2, tally);
+    for (const std::string& fen : readPerftFens(chess960 ? "perft960.epd" : "perft.epd"))
+      checkTree(parseFen(fen, chess960), 2, tally);
   // The trees hold every case many times over.
   EXPECT_GT(tally.pinnedLegal, 1000);
   EXPECT_GT(tally.pinnedIllegal, 1000);

@@ -205,8 +205,8 @@ TEST(MoveGen, MoverRunsNameEveryMover) {
       }
     }
   };
-  for (const std::string& line : readDataLines("perft.epd")) {
-    const Board board = parseFen(line.substr(0, line.find(" ;")));
+  for (const std::string& fen : readPerftFens("perft.epd")) {
+    const Board board = parseFen(fen);
     check(board);
     for (const Move m : legalMoves(board, board.sideToMove)) {
       Board child = board;

@@ -17,16 +17,8 @@ struct PerftCase {
 
 std::vector<PerftCase> perftCases() {
   std::vector<PerftCase> cases;
-  for (const std::string& line : readDataLines("perft.epd")) {
-    const size_t cut = line.find(" ;");
-    std::istringstream counts(line.substr(cut));
-    std::string token;
-    while (counts >> token) {
-      PerftCase c{line.substr(0, cut), std::stoi(token.substr(2)), 0};
-      counts >> c.nodes;
-      cases.push_back(c);
-    }
-  }
+  for (const PerftLine& line : readPerftLines("perft.epd"))
+    for (size_t i = 0; i < line.counts.size(); ++i) cases.push_back({line.fen, int(i) + 1, line.counts[i]});
   return cases;
 }
 
@@ -71,13 +63,13 @@ uint64_t perftByMaking(const Board& board, int depth, uint64_t& captures) {
 // without making its moves, and must find the captures that making them does.
 TEST(Perft, CountsAndCapturesAgreeWithMakingEveryMove) {
   for (const bool chess960 : {false, true})
-    for (const std::string& line : readDataLines(chess960 ? "perft960.epd" : "perft.epd")) {
-      const Board board = parseFen(line.substr(0, line.find(" ;")), chess960);
+    for (const std::string& fen : readPerftFens(chess960 ? "perft960.epd" : "perft.epd")) {
+      const Board board = parseFen(fen, chess960);
       for (int depth = 1; depth <= 3; ++depth) {
         uint64_t expectedCaptures = 0, captures = 0;
         const uint64_t expected = perftByMaking(board, depth, expectedCaptures);
-        EXPECT_EQ(perft(board, board.sideToMove, depth, captures), expected) << line << " depth " << depth;
-        EXPECT_EQ(captures, expectedCaptures) << line << " depth " << depth;
+        EXPECT_EQ(perft(board, board.sideToMove, depth, captures), expected) << fen << " depth " << depth;
+        EXPECT_EQ(captures, expectedCaptures) << fen << " depth " << depth;
       }
     }
 }

@@ -143,8 +143,7 @@ void compareQuietChecks(const Board& board, int depth) {
 }
 
 TEST(QuietChecks, MatchTheRuleOverManyPositions) {
-  for (const std::string& line : readDataLines("perft.epd"))
-    compareQuietChecks(parseFen(line.substr(0, line.find(" ;"))), 1);
+  for (const std::string& fen : readPerftFens("perft.epd")) compareQuietChecks(parseFen(fen), 1);
 }
 
 TEST(History, RewardsAndPenaltiesStayBounded) {
@@ -213,8 +212,8 @@ TEST_F(PickerFixture, PassingOverQuietMovesWithoutCheckKeepsTheRest) {
     ASSERT_EQ(passing.pickedCount, full.pickedCount) << boardToFen(board);
     for (int i = 0; i < full.pickedCount; ++i) ASSERT_EQ(passing.scoredMoves[i], full.scoredMoves[i]) << i;
   };
-  for (const std::string& line : readDataLines("perft.epd")) {
-    const Board board = parseFen(line.substr(0, line.find(" ;")));
+  for (const std::string& fen : readPerftFens("perft.epd")) {
+    const Board board = parseFen(fen);
     for (const Move m : legalMoves(board, board.sideToMove)) {
       Board child = board;
       makeMove(child, m, board.sideToMove);

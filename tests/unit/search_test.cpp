@@ -58,6 +58,20 @@ TEST(Search, RepetitionOfTheGameHistoryIsADraw) {
   EXPECT_EQ(output.back().rfind("bestmove g8h8", 0), 0u) << output.back();
 }
 
+// A trebuchet: the kings attack each other's pawn and whoever moves loses
+// his. With only pawns left the side to move may not pass (null move): a
+// pass would hand the zugzwang to the other side and score the position as
+// holding.
+TEST(Search, NoNullMoveWithOnlyPawnsInZugzwang) {
+  for (const char* position :
+       {"position fen 8/8/8/3Kp3/4Pk2/8/8/8 w - - 0 1", "position fen 8/8/8/3Kp3/4Pk2/8/8/8 b - - 0 1"}) {
+    const std::string result = lastResult(searchLines(position, 12));
+    const size_t at = result.find(" score cp ");
+    ASSERT_NE(at, std::string::npos) << position << "\n" << result;
+    EXPECT_LT(std::stoi(result.substr(at + 10)), -3000) << position << "\n" << result;
+  }
+}
+
 TEST(Search, PositionStackRepetitionRules) {
   auto td = newThreadData();
   Board board = parseFen("4k3/8/8/8/8/8/8/R3K3 w - - 20 40");
@@ -88,9 +102,10 @@ TEST(Search, PositionStackRepetitionRules) {
 }
 
 TEST(Search, MultiPvLinesStopAtTheNumberOfMoves) {
-  multiPV = 3;
-  const std::vector<std::string> output = searchLines("position fen 7k/8/8/8/8/8/P4q2/7K w - - 0 1", 3);
-  multiPV = 1;
+  const std::vector<std::string> output = [] {
+    ScopedSetting<int32_t> lines(multiPV, 3);
+    return searchLines("position fen 7k/8/8/8/8/8/P4q2/7K w - - 0 1", 3);
+  }();
   int line1 = 0, line2 = 0, line3 = 0;
   for (const std::string& l : output) {
     line1 += l.find(" multipv 1 ") != std::string::npos;

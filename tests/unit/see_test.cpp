@@ -51,15 +51,15 @@ TEST(See, KingMoveOntoAnAttackedSquareNeverPasses) {
 // search relies on this to skip tests that an earlier one already answers.
 TEST(See, OutcomeIsMonotoneInTheThreshold) {
   int checked = 0;
-  for (const std::string& line : readDataLines("perft.epd")) {
-    const Board board = parseFen(line.substr(0, line.find(" ;")));
+  for (const std::string& fen : readPerftFens("perft.epd")) {
+    const Board board = parseFen(fen);
     MoveList moves;
     allMoves(board, moves, board.sideToMove);
     for (const Move m : moves) {
       bool previous = true;
       for (int threshold = -2000; threshold <= 2000; threshold += 25) {
         const bool passes = seeAtLeast(board, board.sideToMove, m, threshold);
-        ASSERT_TRUE(previous || !passes) << line << " " << moveToText(m) << " " << threshold;
+        ASSERT_TRUE(previous || !passes) << fen << " " << moveToText(m) << " " << threshold;
         previous = passes;
         ++checked;
       }
