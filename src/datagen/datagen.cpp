@@ -120,6 +120,13 @@ std::string parseDatagenArguments(const std::vector<std::string>& words, Datagen
 }
 
 int runDatagen(const DatagenOptions& options) {
+  if (!options.syzygy.empty()) {
+    loadTablebases(options.syzygy);
+    if (maxTablebasePieces == 0) {
+      writeReport("datagen: no tablebases found in " + options.syzygy + "\n");
+      return 1;
+    }
+  }
   const int out = open(options.out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (out < 0) {
     writeReport("datagen: cannot open " + options.out + ": " + std::strerror(errno) + "\n");
@@ -131,14 +138,6 @@ int runDatagen(const DatagenOptions& options) {
                 " bytes, not a whole number of 32-byte records; refusing to append to it\n");
     close(out);
     return 1;
-  }
-  if (!options.syzygy.empty()) {
-    loadTablebases(options.syzygy);
-    if (maxTablebasePieces == 0) {
-      writeReport("datagen: no tablebases found in " + options.syzygy + "\n");
-      close(out);
-      return 1;
-    }
   }
   silentSearch = true;
   chess960 = options.frc;

@@ -14,6 +14,7 @@
 
 #include "nnue/training_record.h"
 #include "support/engine_process.h"
+#include "support/syzygy_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -124,17 +125,39 @@ TEST(Datagen, AppendsToAFileOfWholeRecordsAndRefusesOthers) {
   EXPECT_EQ(readFile(odd).size(), 33u);
 }
 
+// Every position of four pieces is in the test tables: with them a game ends
+// by adjudication before any such position is searched.
+TEST(Datagen, TablebasesAdjudicateGamesThatReachThem) {
+  SKIP_WITHOUT_SYZYGY();
+  auto smallPositions = [](const std::string& bytes) {
+    int count = 0;
+    for (const TrainingRecord& r : recordsOf(bytes)) count += __builtin_popcountll(r.occupancy) <= 4;
+    return count;
+  };
+  const std::string without = scratchDirectory() + "/without.bin", with = scratchDirectory() + "/with.bin";
+  std::remove(without.c_str());
+  std::remove(with.c_str());
+  ASSERT_EQ(datagen(without, 4, 16, 3).status, 0);
+  ASSERT_GT(smallPositions(readFile(without)), 0) << "the games must reach the tables for the test to tell";
+  const EngineRun run = datagen(with, 4, 16, 3, {"--syzygy", syzygyDir()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bytes = readFile(with);
+  expectValidGames(bytes, false);
+  EXPECT_EQ(smallPositions(bytes), 0);
+}
+
 TEST(Datagen, BadArgumentsAreReportedWithAFailingStatus) {
   const std::string out = scratchDirectory() + "/never.bin";
   const std::vector<std::vector<std::string>> cases = {
-      {"datagen", "--games", "2"},                                     // no --out
-      {"datagen", "--out", out},                                       // no --games
-      {"datagen", "--out", out, "--games", "x"},                       // not a number
-      {"datagen", "--out", out, "--games", "2", "--threads", "0"},     // no worker
-      {"datagen", "--out", out, "--games", "2", "--nodes", "-5"},      // negative
-      {"datagen", "--out", out, "--games", "2", "--colour"},           // unknown option
-      {"datagen", "--out", out, "--games", "2", "--seed"},             // missing value
-      {"datagen", "--out", "/nonexistent-dir/x.bin", "--games", "1"},  // cannot open
+      {"datagen", "--games", "2"},                                                // no --out
+      {"datagen", "--out", out},                                                  // no --games
+      {"datagen", "--out", out, "--games", "x"},                                  // not a number
+      {"datagen", "--out", out, "--games", "2", "--threads", "0"},                // no worker
+      {"datagen", "--out", out, "--games", "2", "--nodes", "-5"},                 // negative
+      {"datagen", "--out", out, "--games", "2", "--colour"},                      // unknown option
+      {"datagen", "--out", out, "--games", "2", "--seed"},                        // missing value
+      {"datagen", "--out", "/nonexistent-dir/x.bin", "--games", "1"},             // cannot open
+      {"datagen", "--out", out, "--games", "1", "--syzygy", "/nonexistent-dir"},  // no tables
   };
   for (const std::vector<std::string>& args : cases) {
     const EngineRun run = runEngine(enginePrograms()[0], "", args);
