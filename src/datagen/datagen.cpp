@@ -50,8 +50,11 @@ bool writeAll(int fd, const void* data, size_t size) {
 
 // A worker: games worker, worker + workers, ... each sent whole.
 [[noreturn]] void runWorker(int worker, int workers, const DatagenOptions& options, int fd) {
-  signal(SIGINT, SIG_IGN);  // the parent decides when the run stops
-  signal(SIGTERM, SIG_DFL);
+  // The parent decides when the run stops (a signal to the whole process
+  // group reaches it too), then ends the workers; a worker whose parent has
+  // gone ends at its next write to the pipe.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
   SelfPlaySettings settings;
   settings.softNodes = options.nodes;
   settings.hardNodes = options.nodes * HARD_NODE_FACTOR;
