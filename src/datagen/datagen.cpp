@@ -57,7 +57,7 @@ bool writeAll(int fd, const void* data, size_t size) {
   signal(SIGTERM, SIG_IGN);
   SelfPlaySettings settings;
   settings.softNodes = options.nodes;
-  settings.hardNodes = options.nodes * HARD_NODE_FACTOR;
+  settings.hardNodes = options.hardNodes ? options.hardNodes : options.nodes * HARD_NODE_FACTOR;
   settings.frc = options.frc;
   settings.tablebases = maxTablebasePieces > 0;
   for (uint64_t index = uint64_t(worker); index < options.games; index += uint64_t(workers)) {
@@ -92,8 +92,8 @@ std::string parseDatagenArguments(const std::vector<std::string>& words, Datagen
       options.frc = true;
       continue;
     }
-    const bool known = word == "--threads" || word == "--games" || word == "--nodes" || word == "--out" ||
-                       word == "--seed" || word == "--syzygy";
+    const bool known = word == "--threads" || word == "--games" || word == "--nodes" || word == "--hard-nodes" ||
+                       word == "--out" || word == "--seed" || word == "--syzygy";
     if (!known) return "unknown option '" + word + "'";
     if (i + 1 == words.size()) return word + " needs a value";
     const std::string& value = words[++i];
@@ -113,12 +113,16 @@ std::string parseDatagenArguments(const std::vector<std::string>& words, Datagen
     } else if (word == "--nodes") {
       if (number < 1 || number > (uint64_t(1) << 40)) return "--nodes must be from 1 to 2^40";
       options.nodes = number;
+    } else if (word == "--hard-nodes") {
+      if (number < 1 || number > (uint64_t(1) << 40)) return "--hard-nodes must be from 1 to 2^40";
+      options.hardNodes = number;
     } else {
       options.seed = number;
     }
   }
   if (options.out.empty()) return "--out FILE is required";
   if (options.games == 0) return "--games G is required";
+  if (options.hardNodes && options.hardNodes < options.nodes) return "--hard-nodes must be at least --nodes";
   return "";
 }
 
@@ -270,7 +274,7 @@ int datagenCommand(int argc, char** argv) {
   const std::string error = parseDatagenArguments(std::vector<std::string>(argv, argv + argc), options);
   if (!error.empty()) {
     writeReport("datagen: " + error +
-                "\nusage: datagen --threads N --games G [--nodes 5000] --out FILE [--seed S] [--frc] "
+                "\nusage: datagen --threads N --games G [--nodes 5000] [--hard-nodes H] --out FILE [--seed S] [--frc] "
                 "[--syzygy DIR]\n");
     return 2;
   }

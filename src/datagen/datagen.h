@@ -1,5 +1,5 @@
 // The training-data generator: `datagen --threads N --games G --nodes K
-// --out FILE --seed S [--frc] [--syzygy DIR]`. Worker processes play the
+// [--hard-nodes H] --out FILE --seed S [--frc] [--syzygy DIR]`. Worker processes play the
 // games; the parent appends each finished game's records to FILE in game
 // order, so that a seed gives the same file whatever the worker count.
 #pragma once
@@ -12,6 +12,7 @@ struct DatagenOptions {
   int threads = 1;
   uint64_t games = 0;
   uint64_t nodes = 5000;
+  uint64_t hardNodes = 0;  // the cap of a move's search; 0: 8 x nodes
   std::string out;
   uint64_t seed = 0;
   bool frc = false;
