@@ -33,6 +33,7 @@ struct Deepening {
   const bool tbRootHit;
   int depth = 1;
   int score = NO_SCORE, prevScore = NO_SCORE, bestIndex = -1;
+  int completedScore = 0, completedDepth = 0;  // of the latest iteration whose first line completed
   Move bestMove = MOVE_NONE, previousBestMove = MOVE_NONE, ponderMove = MOVE_NONE;
   double timeFactor = 1.0, f = 1.0;
   int stability = 0;
@@ -137,6 +138,10 @@ void searchIteration(Deepening& d) {
     resortRootMoves(d.board, *threadDataList[d.threadId], d.rootMoves, line, d.depth);
     if (d.main)
       d.printedNodes = printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+    if (line == 1) {
+      d.completedScore = d.score;
+      d.completedDepth = d.depth;
+    }
     // A mate limit is met once an iteration completes with a short enough mate
     // for the first line; while pondering it waits for ponderhit like any limit.
     if (line == 1 && provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
@@ -165,6 +170,8 @@ void takeOverDeeperIteration(Deepening& d, int depth) {
   d.ponderMove = it.pv.count >= 2 ? it.pv.moves[1] : MOVE_NONE;
   d.elapsed = elapsedMilliseconds();
   d.printedNodes = printResultLine(d.board, d.depth, 1, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+  d.completedScore = d.score;
+  d.completedDepth = d.depth;
   if (provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
 }
 
@@ -193,6 +200,7 @@ void finish(const Deepening& d) {
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
   assert(isLegalMove(d.board, d.bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));
+  lastSearchResult = SearchResult{d.bestMove, d.completedScore, d.completedDepth};
   searchStopped = true;
   printBestMove(d.board, d.bestMove, ponderMove);
 }
@@ -244,6 +252,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
       continue;
     }
     if (abortSearch || d.mateProven) return finish(d);
+    if (tm.softNodeLimit && td.nodes.load(std::memory_order_relaxed) >= tm.softNodeLimit) return finish(d);
     if (!startsNextIteration(tm, pondering, elapsedMilliseconds(), d.timeFactor, d.depth + 1)) return finish(d);
     d.depth = mainDepthTowards(d.depth, takeOverLimit(tm), threadCount);
   }

@@ -17,11 +17,12 @@ enum TimeMode : int32_t { MODE_NONE = 0, MODE_CLOCK = 1, MODE_DEPTH = 2, MODE_MO
 // first ends the search.
 struct TimeManagement {
   int32_t mode = MODE_NONE;
-  int32_t allotment = 0;     // clock: target ms; depth: last depth; move time: ms
-  int32_t maxAllotment = 0;  // clock: hard limit in ms
-  uint64_t nodeLimit = 0;    // nodes of all threads together; 0 = none
-  int32_t mateLimit = 0;     // stop at a proven mate in at most this many moves; 0 = none
-  bool infinite = false;     // no bestmove before stop, unless the mate it looks for is proven
+  int32_t allotment = 0;       // clock: target ms; depth: last depth; move time: ms
+  int32_t maxAllotment = 0;    // clock: hard limit in ms
+  uint64_t nodeLimit = 0;      // nodes of all threads together; 0 = none
+  int32_t mateLimit = 0;       // stop at a proven mate in at most this many moves; 0 = none
+  bool infinite = false;       // no bestmove before stop, unless the mate it looks for is proven
+  uint64_t softNodeLimit = 0;  // no new iteration starts once thread 0 has searched this many; 0 = none
 };
 
 struct PrincipalVariation {
@@ -36,6 +37,19 @@ extern int64_t searchStartTime;   // steady clock, nanoseconds
 extern uint64_t hardTimeLimit;    // milliseconds after searchStartTime
 extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none
 extern int tbProbeLimit;
+// Set by a program that searches for itself (the self-play generator): the
+// search prints no info or bestmove lines.
+extern bool silentSearch;
+
+// What the latest search ended with, as its bestmove line would tell it: the
+// move, the score of the latest completed iteration for the side to move
+// (internal units) and that iteration's depth.
+struct SearchResult {
+  Move bestMove = MOVE_NONE;
+  int score = 0;
+  int depth = 0;
+};
+extern SearchResult lastSearchResult;
 // Late-move reductions by [depth][moves searched], both capped at the last row.
 constexpr int REDUCTION_TABLE_SIZE = 64;
 extern int reductionTable[REDUCTION_TABLE_SIZE][REDUCTION_TABLE_SIZE];

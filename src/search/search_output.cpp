@@ -45,6 +45,7 @@ std::string pvText(const Board& root, const PrincipalVariation& pv) {
 
 uint64_t printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed,
                          const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
+  if (silentSearch) return searchTotals().nodes;
   const PrincipalVariation printed = matePlies(score) ? lineToMate(root, pv, score) : pv;
   assert(lineIsLegal(root, printed));
   const SearchTotals totals = searchTotals();
@@ -58,6 +59,7 @@ uint64_t printResultLine(const Board& root, int depth, int line, int score, int6
 
 uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
                         const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
+  if (silentSearch) return searchTotals().nodes;
   assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
@@ -68,12 +70,14 @@ uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound
 
 uint64_t printInterruptedLine(int depth, int64_t elapsed) {
   const SearchTotals totals = searchTotals();
+  if (silentSearch) return totals.nodes;
   writeLine("info depth " + std::to_string(depth - 1) + " seldepth " + std::to_string(totals.selDepth) +
             statistics(elapsed, totals));
   return totals.nodes;
 }
 
 void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumber, int64_t elapsed) {
+  if (silentSearch) return;
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth) + " currmove " + moveToText(root, move, chess960) +
             " currmovenumber " + std::to_string(moveNumber) + " nodes " + std::to_string(totals.nodes) + " nps " +
@@ -81,6 +85,7 @@ void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumbe
 }
 
 void printBestMove(const Board& root, Move bestMove, Move ponderMove) {
+  if (silentSearch) return;
   std::string text = "bestmove " + moveToText(root, bestMove, chess960);
   if (ponderMove != MOVE_NONE) text += " ponder " + moveToText(root, ponderMove, chess960);
   writeLine(text);

@@ -19,6 +19,8 @@ int32_t multiPV = 1;
 bool chess960 = false;
 int64_t searchStartTime = 0;
 int tbProbeLimit = 0;
+bool silentSearch = false;
+SearchResult lastSearchResult;
 
 void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
   // The clock starts with the go command, before anything that takes time.
@@ -31,7 +33,8 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     abortSearch = true;
     waitForRelease(timeManagement->infinite);
     searchStopped = true;
-    writeLine("bestmove (none)");
+    lastSearchResult = SearchResult{};
+    if (!silentSearch) writeLine("bestmove (none)");
     return;
   }
 

@@ -12,6 +12,8 @@ std::string helpText(const std::string& program) {
          "Usage:\n" +
          p + "              read UCI commands on standard input\n" + p +
          " bench [N]    search the built-in positions to depth N (13 by default), report the speed\n" + p +
+         " datagen --threads N --games G --out FILE [--nodes K] [--seed S] [--frc] [--syzygy DIR]\n" +
+         std::string(p.size() + 14, ' ') + "play self-play games, append training records to FILE\n" + p +
          " --help       print this text\n" + p + " --version    print the name and version\n" +
          "\n"
          "A chess GUI or tournament manager starts the engine and talks UCI to it:\n"

@@ -1,8 +1,9 @@
 // Korvane: a UCI chess engine. Builds its tables, prints the banner, then runs
-// either the command-line benchmark or the command loop.
+// the command-line benchmark, the training-data generator or the command loop.
 #include <cstring>
 
 #include "board/output.h"
+#include "datagen/datagen.h"
 #include "uci/command_loop.h"
 #include "uci/commands.h"
 #include "uci/identity.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   }
   static UciState state;
   initEngine(state);
+  // The generator reports on standard error and writes its data to a file.
+  if (argc >= 2 && std::strcmp(argv[1], "datagen") == 0) return datagenCommand(argc - 2, argv + 2);
   writeLine(bannerLine());
   if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
     runBenchmark(state, argc >= 3 ? argv[2] : nullptr);
