@@ -35,7 +35,9 @@ extern bool chess960;             // UCI_Chess960: castling is written as the ki
 extern int64_t searchStartTime;   // steady clock, nanoseconds
 extern uint64_t hardTimeLimit;    // milliseconds after searchStartTime
 extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none
-extern int tbProbeLimit;
+extern int tbProbeLimit;          // pieces up to which this search probes; 0 = none
+extern int32_t syzygyProbeDepth;  // SyzygyProbeDepth: least remaining depth of a probing node
+extern int32_t syzygyProbeLimit;  // SyzygyProbeLimit: most pieces probed; 0 = never
 // Late-move reductions by [depth][moves searched], both capped at the last row.
 constexpr int REDUCTION_TABLE_SIZE = 64;
 extern int reductionTable[REDUCTION_TABLE_SIZE][REDUCTION_TABLE_SIZE];

@@ -19,9 +19,9 @@ SearchTotals searchTotals() {
   return totals;
 }
 
-std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit) {
-  if (allowMate && score > MATE_BOUND - 1) return " mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
-  if (allowMate && score < -(MATE_BOUND - 1)) return " mate " + std::to_string((-MATE_SCORE - score) / 2);
+std::string scoreText(int score, int32_t tbRootValue, bool tbRootHit) {
+  if (score > MATE_BOUND - 1) return " mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
+  if (score < -(MATE_BOUND - 1)) return " mate " + std::to_string((-MATE_SCORE - score) / 2);
   int cp = score * 100 / 128;
   if (tbRootHit) cp = tbRootValue != 0 ? (tbRootValue + score / 10) * 100 / 128 : 0;
   return " cp " + std::to_string(cp);
@@ -49,8 +49,7 @@ uint64_t printResultLine(const Board& root, int depth, int line, int score, int6
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
-  text +=
-      " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
+  text += " score" + scoreText(score, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
   writeLine(text);
   return totals.nodes;
 }
@@ -60,7 +59,7 @@ uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound
   assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
   writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
-            scoreText(score, false, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
+            scoreText(score, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
             statistics(elapsed, totals) + pvText(root, pv));
   return totals.nodes;
 }

@@ -14,8 +14,8 @@ struct SearchTotals {
 // Sums of every search thread's counters (read while they change).
 SearchTotals searchTotals();
 
-// " mate n" or " cp c"; bound lines never take the mate form.
-std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit);
+// " mate n" or " cp c", the same for exact and bound lines.
+std::string scoreText(int score, int32_t tbRootValue, bool tbRootHit);
 
 // Each info line with statistics returns the node total it shows.
 // A mate score's line is printed as far as the mate, with the table's moves
