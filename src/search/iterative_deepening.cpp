@@ -4,8 +4,9 @@
 // reads the clock and decides when the search ends. The helpers run ahead of
 // it on their depth schedule; with one line, thread 0 takes over the deepest
 // iteration a helper has completed, and gives up an iteration of its own that
-// a helper has already completed. Under a depth limit, every thread goes
-// straight to the limit once its next depth is near it.
+// a helper has already completed. Under a depth limit, thread 0 searches and
+// prints every depth itself, while the helpers go straight to the limit once
+// their next depth is near it.
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
@@ -143,14 +144,18 @@ void searchIteration(Deepening& d) {
   }
 }
 
-// The deepest iteration thread 0 takes over: never past a depth limit.
-int takeOverLimit(const TimeManagement& tm) {
+// The last depth of the search.
+int depthLimit(const TimeManagement& tm) {
   return tm.mode == MODE_DEPTH ? std::min<int>(tm.allotment, MAX_DEPTH) : MAX_DEPTH;
 }
 
+// The deepest iteration thread 0 takes over: none under a depth limit, where
+// it prints every depth up to the limit, one by one.
+int takeOverLimit(const TimeManagement& tm) { return depthLimit(tm) < MAX_DEPTH ? 0 : MAX_DEPTH; }
+
 // A helper's completed iteration deeper than thread 0's latest becomes thread
 // 0's own, as if it had searched it: its move leads the root list and its line
-// is printed. A depth limit is never passed.
+// is printed.
 void takeOverDeeperIteration(Deepening& d, int depth) {
   CompletedIteration it;
   if (!completedIterationDeeperThan(depth, it) || it.depth > takeOverLimit(d.tm)) return;
@@ -238,13 +243,13 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
       if (abortSearch) return;
       // Past a depth limit a helper's result would serve nobody: the last
       // helper iterations search the limit itself.
-      const int limit = takeOverLimit(tm);
+      const int limit = depthLimit(tm);
       if (d.depth >= limit) return;
       d.depth = helperDepthTowards(threadId, d.depth, limit);
       continue;
     }
     if (abortSearch || d.mateProven) return finish(d);
     if (!startsNextIteration(tm, pondering, elapsedMilliseconds(), d.timeFactor, d.depth + 1)) return finish(d);
-    d.depth = mainDepthTowards(d.depth, takeOverLimit(tm), threadCount);
+    ++d.depth;
   }
 }

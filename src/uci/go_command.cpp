@@ -105,7 +105,7 @@ void goCommand(UciState& state) {
   const auto perftAt = std::find(words.begin(), words.end(), "perft");
   if (perftAt != words.end()) {
     if (perftAt + 1 == words.end()) return writeLine("info string perft needs a depth from 0 to 127");
-    return perftCommand(state, *(perftAt + 1));
+    return perftCommand(state, *(perftAt + 1), true);
   }
 
   state.searchMoves.clear();
