@@ -87,7 +87,7 @@ void perftCommand(UciState& state, const std::string& depthWord, bool divided) {
   stopReceived = false;
   searchStopped = false;
   abortSearch = false;
-  state.perftRunning = true;
+  state.countsToEnd = true;
   void (*const run)(const Board*, int) = divided ? runDividedPerft : runPerft;
   try {
     state.searchThread = std::thread(run, &state.position, int(depth));

@@ -116,7 +116,7 @@ void goCommand(UciState& state) {
   // its helper threads would see them cleared and search on.
   if (state.searchThread.joinable()) state.searchThread.join();
   stopReceived = false;
-  state.perftRunning = false;
+  state.countsToEnd = false;
   pondering = hasWord(words, "ponder");
   searchStopped = false;
   abortSearch = false;

@@ -66,8 +66,7 @@ TEST_P(Console, BoardDiagrams) {
 }
 
 TEST_P(Console, PerftReport) {
-  // A perft runs while the loop reads on: like a search, it drops other
-  // commands, so each perft has an engine of its own here.
+  // One engine a perft, so that each report stands alone.
   const EngineRun three = runEngine(GetParam(), "position startpos moves e2e4\nperft 3\n");
   const EngineRun zero = runEngine(GetParam(), "perft 0\n");
   std::istringstream lines(three.err + zero.err);
