@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <vector>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
@@ -22,6 +23,14 @@
 #include "search/time_control.h"
 
 namespace {
+
+// With more than one line, the latest line thread 0 printed for a root move.
+struct ReportedLine {
+  Move move;
+  int depth, score;
+  bool lowerBound;  // a fail high, not yet resolved
+  PrincipalVariation pv;
+};
 
 // What one thread's iterative deepening carries from iteration to iteration.
 struct Deepening {
@@ -41,7 +50,43 @@ struct Deepening {
   int64_t elapsed = 0;        // milliseconds, as measured after the latest root search
   uint64_t printedNodes = 0;  // the node total of thread 0's latest info line
   PrincipalVariation pv{};
+  std::vector<ReportedLine> reported{};  // thread 0 with more than one line
 };
+
+void reportLine(Deepening& d, Move move, bool lowerBound) {
+  if (!d.main || multiPV < 2) return;
+  auto it =
+      std::find_if(d.reported.begin(), d.reported.end(), [move](const ReportedLine& r) { return r.move == move; });
+  if (it == d.reported.end()) it = d.reported.insert(d.reported.end(), ReportedLine{move, 0, 0, false, {}});
+  it->depth = d.depth;
+  it->score = d.score;
+  it->lowerBound = lowerBound;
+  it->pv = d.pv;
+}
+
+// The end of a search with more than one line: every line once more, so that
+// the lines of an iteration cut short do not show a move twice. The best move
+// leads; the others follow, the deepest and then the best first.
+void printFinalLines(Deepening& d) {
+  if (!d.main || multiPV < 2) return;
+  std::vector<ReportedLine>& lines = d.reported;
+  const auto best =
+      std::find_if(lines.begin(), lines.end(), [&d](const ReportedLine& r) { return r.move == d.bestMove; });
+  if (best == lines.end()) return;
+  std::rotate(lines.begin(), best, best + 1);
+  std::stable_sort(lines.begin() + 1, lines.end(), [](const ReportedLine& a, const ReportedLine& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.score > b.score;
+  });
+  const int64_t elapsed = elapsedMilliseconds();
+  const int count = std::min<int>({multiPV, d.rootMoves.count, int(lines.size())});
+  for (int i = 0; i < count; ++i) {
+    const ReportedLine& r = lines[size_t(i)];
+    if (r.lowerBound)
+      printBoundLine(d.board, r.depth, i + 1, r.score, true, elapsed, r.pv, d.tbRootValue, d.tbRootHit);
+    else
+      printResultLine(d.board, r.depth, i + 1, r.score, elapsed, r.pv, d.tbRootValue, d.tbRootHit);
+  }
+}
 
 int16_t rootOrderingScore(const Board& board, const SearchThreadData& td, Move move, int depth) {
   const int side = board.sideToMove;
@@ -98,7 +143,8 @@ void searchLine(Deepening& d, int line) {
     }
     if (d.bestIndex == -1 && !abortSearch) {  // fail low
       if (d.main)
-        d.printedNodes = printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+        d.printedNodes =
+            printBoundLine(d.board, d.depth, line, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
       d.f *= FAIL_LOW_GROWTH;
       beta = (alpha + beta) / 2;
       alpha = d.score - deltaLow <= -ASPIRATION_OPEN_LIMIT ? -MATE_SCORE : d.score - deltaLow;
@@ -108,8 +154,10 @@ void searchLine(Deepening& d, int line) {
     if (d.bestIndex == -1 || d.score < beta) return;
 
     // Fail high.
-    if (d.main)
-      d.printedNodes = printBoundLine(d.board, d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+    if (d.main) {
+      d.printedNodes = printBoundLine(d.board, d.depth, line, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+      reportLine(d, rootMoves[d.bestIndex], true);
+    }
     alpha = (alpha + beta) / 2;
     beta = d.score + deltaHigh >= ASPIRATION_OPEN_LIMIT ? MATE_SCORE : d.score + deltaHigh;
     deltaHigh = 3 * deltaHigh / 2;
@@ -136,8 +184,10 @@ void searchIteration(Deepening& d) {
     std::swap(d.rootMoves[line - 1], d.rootMoves[d.bestIndex]);
     d.bestMove = d.rootMoves[0];
     resortRootMoves(d.board, *threadDataList[d.threadId], d.rootMoves, line, d.depth);
-    if (d.main)
+    if (d.main) {
       d.printedNodes = printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+      reportLine(d, d.rootMoves[line - 1], false);
+    }
     // A mate limit is met once an iteration completes with a short enough mate
     // for the first line; while pondering it waits for ponderhit like any limit.
     if (line == 1 && provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
@@ -188,7 +238,7 @@ bool noAlternativeComesClose(Deepening& d) {
 // Thread 0's end of a search: the other threads unwind; a ponder search waits
 // for ponderhit or stop, and an infinite one for stop, unless the mate it was
 // told to find is proven; then the bestmove line.
-void finish(const Deepening& d) {
+void finish(Deepening& d) {
   // A helper may reach the node limit just after thread 0 printed a completed
   // iteration; then one more line shows the count the search ended with.
   if (searchNodeLimit && d.printedNodes < searchNodeLimit && searchTotals().nodes >= searchNodeLimit)
@@ -196,6 +246,7 @@ void finish(const Deepening& d) {
   abortSearch = true;
   waitForRelease(d.tm.infinite && !d.mateProven);
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
+  printFinalLines(d);
   assert(isLegalMove(d.board, d.bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));
   searchStopped = true;

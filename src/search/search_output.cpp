@@ -54,12 +54,13 @@ uint64_t printResultLine(const Board& root, int depth, int line, int score, int6
   return totals.nodes;
 }
 
-uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+uint64_t printBoundLine(const Board& root, int depth, int line, int score, bool lowerBound, int64_t elapsed,
                         const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
   assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
-  writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
-            scoreText(score, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
+  std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
+  if (multiPV > 1) text += " multipv " + std::to_string(line);
+  writeLine(text + " score" + scoreText(score, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
             statistics(elapsed, totals) + pvText(root, pv));
   return totals.nodes;
 }

@@ -74,6 +74,38 @@ TEST_P(Protocol, GoPerftDividesOnStandardOutput) {
   EXPECT_EQ(runEngine(GetParam(), "go perft 0\n").out, KORVANE_BANNER "\n\nNodes searched: 1\n");
 }
 
+// The first move of an info line's pv, or "".
+std::string firstPvMove(const std::string& line) {
+  const size_t at = line.find(" pv ");
+  return at == std::string::npos ? "" : line.substr(at + 4, line.find(' ', at + 4) - at - 4);
+}
+
+// A MultiPV analysis stopped while an iteration runs ends with its three
+// lines once more: lines 1 to 3, three different moves, line 1 the bestmove.
+TEST_P(Protocol, MultiPvLinesAtStopAreConsistent) {
+  sendLine(engine, "setoption name MultiPV value 3");
+  for (int ms : {300, 1300}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    sendLine(engine, "ucinewgame");
+    sendLine(engine, "position startpos moves e2e4");
+    sendLine(engine, "go infinite");
+    std::vector<std::string> lines;
+    EXPECT_FALSE(readUntil(engine, "bestmove", lines, ms));
+    sendLine(engine, "stop");
+    for (const std::string& line : untilBestmove()) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    std::set<std::string> moves;
+    for (int i = 0; i < 3; ++i) {
+      const std::string& line = lines[lines.size() - 4 + size_t(i)];
+      EXPECT_EQ(field(line, "multipv"), i + 1) << line;
+      moves.insert(firstPvMove(line));
+    }
+    EXPECT_EQ(moves.size(), 3u);
+    EXPECT_EQ(lines.back().rfind("bestmove " + firstPvMove(lines[lines.size() - 4]), 0), 0u) << lines.back();
+  }
+  sendLine(engine, "setoption name MultiPV value 1");
+}
+
 // Lines sent during a search are carried out in order once it ends: each go
 // gets its bestmove in the position set before it, each perft its own count,
 // while isready is answered at once.

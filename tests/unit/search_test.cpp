@@ -238,7 +238,7 @@ TEST(SearchOutput, BoundAndExactLinesWithMateScores) {
     if (c.kind == 0)
       printResultLine(root, 5, 1, c.score, 10, pv, 0, false);
     else
-      printBoundLine(root, 5, c.score, c.kind > 0, 10, first, 0, false);
+      printBoundLine(root, 5, 1, c.score, c.kind > 0, 10, first, 0, false);
     const std::string line = testing::internal::GetCapturedStdout();
     EXPECT_NE(line.find(c.text), std::string::npos) << line;
   }
