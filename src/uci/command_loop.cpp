@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "board/output.h"
 #include "search/search_flags.h"
@@ -202,11 +204,17 @@ bool runPendingCommands(UciState& state) {
 int runCommandLoop(UciState& state) {
   // Never freed: the reader may still wait for a line as the program ends.
   static InputLines* const input = new InputLines;
-  std::thread(readInput, input).detach();
+  try {
+    std::thread(readInput, input).detach();
+  } catch (const std::system_error&) {
+    readInput(input);  // no thread to spare: the whole input first, then its lines as after its end
+  }
   bool quit = false;
-  std::string raw;
-  while (!quit && runPendingCommands(state) && nextInputLine(*input, state, raw)) quit = !handleCommand(state, raw);
-  quit = quit || !runPendingCommands(state);
+  for (std::string raw; !quit;) {
+    quit = !runPendingCommands(state);
+    if (quit || !nextInputLine(*input, state, raw)) break;
+    quit = !handleCommand(state, raw);
+  }
   // At the end of the input a search ends at once, and a perft or a bench
   // asked for before it is counted to the end; the lines kept for them run
   // after them under the same rule. quit stops everything like a search.
