@@ -152,6 +152,10 @@ TEST_F(SearchWithTablebases, ProbeOptionsChangeWhatTheSearchProbes) {
   setOption("setoption name Syzygy50MoveRule value false");
   result = scoreBelowUncoveredRoot("1n6/K7/3P1k2/1P6/8/p7/8/8 w - - 0 1", 6);
   EXPECT_NE(result.find(" score cp 12598 "), std::string::npos) << result;
+  // And the cursed win Kxd6 leaves White counts as a win: Black no longer takes.
+  result = scoreBelowUncoveredRoot("8/3k1K2/3NP3/6P1/8/8/3p4/8 b - - 0 1", 6);
+  EXPECT_EQ(result.find(" score cp -1 "), std::string::npos) << result;
+  EXPECT_EQ(result.find(" pv d7d6"), std::string::npos) << result;
   setOption("setoption name Syzygy50MoveRule value true");
 
   // A won four-piece ending with no capture in reach: ranked and scored by
