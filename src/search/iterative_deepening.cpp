@@ -4,11 +4,13 @@
 // reads the clock and decides when the search ends. The helpers run ahead of
 // it on their depth schedule; with one line, thread 0 takes over the deepest
 // iteration a helper has completed, and gives up an iteration of its own that
-// a helper has already completed. Under a depth limit, every thread goes
-// straight to the limit once its next depth is near it.
+// a helper has already completed. Under a depth limit, thread 0 searches and
+// prints every depth itself, while the helpers go straight to the limit once
+// their next depth is near it.
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <vector>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
@@ -21,6 +23,14 @@
 #include "search/time_control.h"
 
 namespace {
+
+// With more than one line, the latest line thread 0 printed for a root move.
+struct ReportedLine {
+  Move move;
+  int depth, score;
+  bool lowerBound;  // a fail high, not yet resolved
+  PrincipalVariation pv;
+};
 
 // What one thread's iterative deepening carries from iteration to iteration.
 struct Deepening {
@@ -41,7 +51,43 @@ struct Deepening {
   int64_t elapsed = 0;        // milliseconds, as measured after the latest root search
   uint64_t printedNodes = 0;  // the node total of thread 0's latest info line
   PrincipalVariation pv{};
+  std::vector<ReportedLine> reported{};  // thread 0 with more than one line
 };
+
+void reportLine(Deepening& d, Move move, bool lowerBound) {
+  if (!d.main || multiPV < 2) return;
+  auto it =
+      std::find_if(d.reported.begin(), d.reported.end(), [move](const ReportedLine& r) { return r.move == move; });
+  if (it == d.reported.end()) it = d.reported.insert(d.reported.end(), ReportedLine{move, 0, 0, false, {}});
+  it->depth = d.depth;
+  it->score = d.score;
+  it->lowerBound = lowerBound;
+  it->pv = d.pv;
+}
+
+// The end of a search with more than one line: every line once more, so that
+// the lines of an iteration cut short do not show a move twice. The best move
+// leads; the others follow, the deepest and then the best first.
+void printFinalLines(Deepening& d) {
+  if (!d.main || multiPV < 2) return;
+  std::vector<ReportedLine>& lines = d.reported;
+  const auto best =
+      std::find_if(lines.begin(), lines.end(), [&d](const ReportedLine& r) { return r.move == d.bestMove; });
+  if (best == lines.end()) return;
+  std::rotate(lines.begin(), best, best + 1);
+  std::stable_sort(lines.begin() + 1, lines.end(), [](const ReportedLine& a, const ReportedLine& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.score > b.score;
+  });
+  const int64_t elapsed = elapsedMilliseconds();
+  const int count = std::min<int>({multiPV, d.rootMoves.count, int(lines.size())});
+  for (int i = 0; i < count; ++i) {
+    const ReportedLine& r = lines[size_t(i)];
+    if (r.lowerBound)
+      printBoundLine(d.board, r.depth, i + 1, r.score, true, elapsed, r.pv, d.tbRootValue, d.tbRootHit);
+    else
+      printResultLine(d.board, r.depth, i + 1, r.score, elapsed, r.pv, d.tbRootValue, d.tbRootHit);
+  }
+}
 
 int16_t rootOrderingScore(const Board& board, const SearchThreadData& td, Move move, int depth) {
   const int side = board.sideToMove;
@@ -98,7 +144,8 @@ void searchLine(Deepening& d, int line) {
     }
     if (d.bestIndex == -1 && !abortSearch) {  // fail low
       if (d.main)
-        d.printedNodes = printBoundLine(d.board, d.depth, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+        d.printedNodes =
+            printBoundLine(d.board, d.depth, line, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
       d.f *= FAIL_LOW_GROWTH;
       beta = (alpha + beta) / 2;
       alpha = d.score - deltaLow <= -ASPIRATION_OPEN_LIMIT ? -MATE_SCORE : d.score - deltaLow;
@@ -108,8 +155,10 @@ void searchLine(Deepening& d, int line) {
     if (d.bestIndex == -1 || d.score < beta) return;
 
     // Fail high.
-    if (d.main)
-      d.printedNodes = printBoundLine(d.board, d.depth, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+    if (d.main) {
+      d.printedNodes = printBoundLine(d.board, d.depth, line, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+      reportLine(d, rootMoves[d.bestIndex], true);
+    }
     alpha = (alpha + beta) / 2;
     beta = d.score + deltaHigh >= ASPIRATION_OPEN_LIMIT ? MATE_SCORE : d.score + deltaHigh;
     deltaHigh = 3 * deltaHigh / 2;
@@ -136,8 +185,10 @@ void searchIteration(Deepening& d) {
     std::swap(d.rootMoves[line - 1], d.rootMoves[d.bestIndex]);
     d.bestMove = d.rootMoves[0];
     resortRootMoves(d.board, *threadDataList[d.threadId], d.rootMoves, line, d.depth);
-    if (d.main)
+    if (d.main) {
       d.printedNodes = printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
+      reportLine(d, d.rootMoves[line - 1], false);
+    }
     if (line == 1) {
       d.completedScore = d.score;
       d.completedDepth = d.depth;
@@ -148,14 +199,18 @@ void searchIteration(Deepening& d) {
   }
 }
 
-// The deepest iteration thread 0 takes over: never past a depth limit.
-int takeOverLimit(const TimeManagement& tm) {
+// The last depth of the search.
+int depthLimit(const TimeManagement& tm) {
   return tm.mode == MODE_DEPTH ? std::min<int>(tm.allotment, MAX_DEPTH) : MAX_DEPTH;
 }
 
+// The deepest iteration thread 0 takes over: none under a depth limit, where
+// it prints every depth up to the limit, one by one.
+int takeOverLimit(const TimeManagement& tm) { return depthLimit(tm) < MAX_DEPTH ? 0 : MAX_DEPTH; }
+
 // A helper's completed iteration deeper than thread 0's latest becomes thread
 // 0's own, as if it had searched it: its move leads the root list and its line
-// is printed. A depth limit is never passed.
+// is printed.
 void takeOverDeeperIteration(Deepening& d, int depth) {
   CompletedIteration it;
   if (!completedIterationDeeperThan(depth, it) || it.depth > takeOverLimit(d.tm)) return;
@@ -190,7 +245,7 @@ bool noAlternativeComesClose(Deepening& d) {
 // Thread 0's end of a search: the other threads unwind; a ponder search waits
 // for ponderhit or stop, and an infinite one for stop, unless the mate it was
 // told to find is proven; then the bestmove line.
-void finish(const Deepening& d) {
+void finish(Deepening& d) {
   // A helper may reach the node limit just after thread 0 printed a completed
   // iteration; then one more line shows the count the search ended with.
   if (searchNodeLimit && d.printedNodes < searchNodeLimit && searchTotals().nodes >= searchNodeLimit)
@@ -198,6 +253,7 @@ void finish(const Deepening& d) {
   abortSearch = true;
   waitForRelease(d.tm.infinite && !d.mateProven);
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
+  printFinalLines(d);
   assert(isLegalMove(d.board, d.bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));
   lastSearchResult = SearchResult{d.bestMove, d.completedScore, d.completedDepth};
@@ -246,7 +302,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
       if (abortSearch) return;
       // Past a depth limit a helper's result would serve nobody: the last
       // helper iterations search the limit itself.
-      const int limit = takeOverLimit(tm);
+      const int limit = depthLimit(tm);
       if (d.depth >= limit) return;
       d.depth = helperDepthTowards(threadId, d.depth, limit);
       continue;
@@ -254,6 +310,6 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     if (abortSearch || d.mateProven) return finish(d);
     if (tm.softNodeLimit && td.nodes.load(std::memory_order_relaxed) >= tm.softNodeLimit) return finish(d);
     if (!startsNextIteration(tm, pondering, elapsedMilliseconds(), d.timeFactor, d.depth + 1)) return finish(d);
-    d.depth = mainDepthTowards(d.depth, takeOverLimit(tm), threadCount);
+    ++d.depth;
   }
 }

@@ -104,9 +104,10 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
 
   // Tablebases: exact once a capture or pawn move has just been made and no
   // castling right is left, which the tables do not know.
-  if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && n.board.fiftyMoveCounter == 0 && n.board.castlingRights == 0) {
+  if (tbProbeLimit != 0 && pieceCount <= tbProbeLimit && n.depth >= syzygyProbeDepth && n.board.fiftyMoveCounter == 0 &&
+      n.board.castlingRights == 0) {
     ProbeOutcome success;
-    const int wdl = probeWdl(n.board, success);
+    const int wdl = countedWdl(probeWdl(n.board, success));
     if (success) {
       countTbHit(n.td);
       score = wdl == WDL_LOSS ? n.ply - TB_WIN_SCORE : wdl == WDL_WIN ? TB_WIN_SCORE - n.ply : 2 * wdl;

@@ -36,7 +36,9 @@ extern bool chess960;             // UCI_Chess960: castling is written as the ki
 extern int64_t searchStartTime;   // steady clock, nanoseconds
 extern uint64_t hardTimeLimit;    // milliseconds after searchStartTime
 extern uint64_t searchNodeLimit;  // nodes of all threads; 0 = none
-extern int tbProbeLimit;
+extern int tbProbeLimit;          // pieces up to which this search probes; 0 = none
+extern int32_t syzygyProbeDepth;  // SyzygyProbeDepth: least remaining depth of a probing node
+extern int32_t syzygyProbeLimit;  // SyzygyProbeLimit: most pieces probed; 0 = never
 // Set by a program that searches for itself (the self-play generator): the
 // search prints no info or bestmove lines.
 extern bool silentSearch;

@@ -20,9 +20,9 @@ SearchTotals searchTotals() {
   return totals;
 }
 
-std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit) {
-  if (allowMate && score > MATE_BOUND - 1) return " mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
-  if (allowMate && score < -(MATE_BOUND - 1)) return " mate " + std::to_string((-MATE_SCORE - score) / 2);
+std::string scoreText(int score, int32_t tbRootValue, bool tbRootHit) {
+  if (score > MATE_BOUND - 1) return " mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
+  if (score < -(MATE_BOUND - 1)) return " mate " + std::to_string((-MATE_SCORE - score) / 2);
   int cp = toCentipawns(score);
   if (tbRootHit) cp = tbRootValue != 0 ? toCentipawns(tbRootValue + score / 10) : 0;
   return " cp " + std::to_string(cp);
@@ -51,19 +51,19 @@ uint64_t printResultLine(const Board& root, int depth, int line, int score, int6
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
-  text +=
-      " score" + scoreText(score, true, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
+  text += " score" + scoreText(score, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
   writeLine(text);
   return totals.nodes;
 }
 
-uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+uint64_t printBoundLine(const Board& root, int depth, int line, int score, bool lowerBound, int64_t elapsed,
                         const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit) {
   if (silentSearch) return searchTotals().nodes;
   assert(lineIsLegal(root, pv));
   const SearchTotals totals = searchTotals();
-  writeLine("info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth) + " score" +
-            scoreText(score, false, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
+  std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
+  if (multiPV > 1) text += " multipv " + std::to_string(line);
+  writeLine(text + " score" + scoreText(score, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
             statistics(elapsed, totals) + pvText(root, pv));
   return totals.nodes;
 }

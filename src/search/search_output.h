@@ -14,15 +14,16 @@ struct SearchTotals {
 // Sums of every search thread's counters (read while they change).
 SearchTotals searchTotals();
 
-// " mate n" or " cp c"; bound lines never take the mate form.
-std::string scoreText(int score, bool allowMate, int32_t tbRootValue, bool tbRootHit);
+// " mate n" or " cp c", the same for exact and bound lines.
+std::string scoreText(int score, int32_t tbRootValue, bool tbRootHit);
 
-// Each info line with statistics returns the node total it shows.
+// Each info line with statistics returns the node total it shows. With more
+// than one line, result and bound lines name their line.
 // A mate score's line is printed as far as the mate, with the table's moves
 // where the principal variation stops short of it.
 uint64_t printResultLine(const Board& root, int depth, int line, int score, int64_t elapsed,
                          const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit);
-uint64_t printBoundLine(const Board& root, int depth, int score, bool lowerBound, int64_t elapsed,
+uint64_t printBoundLine(const Board& root, int depth, int line, int score, bool lowerBound, int64_t elapsed,
                         const PrincipalVariation& pv, int32_t tbRootValue, bool tbRootHit);
 uint64_t printInterruptedLine(int depth, int64_t elapsed);
 void printCurrentMoveLine(const Board& root, int depth, Move move, int moveNumber, int64_t elapsed);

@@ -2,10 +2,12 @@
 // every thread's record, applies the tablebase ranking and the client's root
 // move restriction, sets the time limits and runs iterative deepening on one or
 // more threads.
+#include <algorithm>
 #include <limits>
 #include <thread>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/output.h"
 #include "movegen/movegen.h"
 #include "search/completed_iteration.h"
@@ -21,6 +23,8 @@ int64_t searchStartTime = 0;
 int tbProbeLimit = 0;
 bool silentSearch = false;
 SearchResult lastSearchResult;
+int32_t syzygyProbeDepth = 1;
+int32_t syzygyProbeLimit = 6;
 
 void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
   // The clock starts with the go command, before anything that takes time.
@@ -28,8 +32,12 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
   searchNodeLimit = timeManagement->nodeLimit;
   MoveList rootMoves = legalMoves(*board, board->sideToMove);
   if (rootMoves.empty()) {
-    // Checkmate or stalemate: nothing to search, but an analysis or a ponder
-    // search still answers only when the client lets it.
+    // Checkmate or stalemate: nothing to search, but the result is known at
+    // once; an analysis or a ponder search still answers only when the client
+    // lets it.
+    const int side = board->sideToMove;
+    const bool mated = attackersTo(*board, side ^ 1, board->kingSquare[side]) != 0;
+    if (!silentSearch) writeLine(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
     abortSearch = true;
     waitForRelease(timeManagement->infinite);
     searchStopped = true;
@@ -57,7 +65,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
   }
 
   SearchThreadData& first = *threadDataList[0];
-  tbProbeLimit = maxTablebasePieces;
+  tbProbeLimit = std::min<int>(maxTablebasePieces, syzygyProbeLimit);
   int32_t tbRootValue = 0;
   bool tbRootHit = false;
   uint64_t rootTbHits = 0;

@@ -90,8 +90,3 @@ int helperDepthTowards(int threadId, int depth, int limit) {
   const int next = nextHelperDepth(threadId, depth);
   return limit - next <= LIMIT_REACH ? limit : next;
 }
-
-int mainDepthTowards(int depth, int limit, int threads) {
-  const int next = depth + 1;
-  return threads > 1 && next < limit && limit - next <= LIMIT_REACH ? limit : next;
-}

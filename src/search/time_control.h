@@ -51,8 +51,3 @@ int nextHelperDepth(int threadId, int depth);
 // A helper's next depth under limit, the deepest iteration that serves the
 // search: nextHelperDepth, or the limit itself once that is near.
 int helperDepthTowards(int threadId, int depth, int limit);
-
-// Thread 0's next depth under limit: one deeper, or, when other threads search
-// with it, the limit itself once that is near. Alone it goes one by one, and
-// past the limit (a ponder search) too.
-int mainDepthTowards(int depth, int limit, int threads);

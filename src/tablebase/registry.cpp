@@ -16,6 +16,7 @@ WdlPawnEntry pawnEntries[TBMAX_PAWN];
 int pieceEntryCount = 0;
 int pawnEntryCount = 0;
 int maxTablebasePieces = 0;
+bool syzygy50MoveRule = true;
 std::mutex tablebaseLock;
 
 namespace {

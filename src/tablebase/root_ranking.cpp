@@ -42,7 +42,7 @@ bool rankByDtz(const Board& board, const MoveList& rootMoves, int rootDtz, int* 
     if (givesCheck && rootDtz > 0 && legalMoves(child, them).count == 0) {
       v = 1;  // mate
     } else if (child.fiftyMoveCounter == 0) {
-      v = dtzOfWdl(-probeWdl(child, success));
+      v = dtzOfWdl(-countedWdl(probeWdl(child, success)));
     } else {
       const int d = probeDtz(child, success);
       v = d > 0 ? -d - 1 : (d < 0 ? 1 - d : 0);
@@ -64,7 +64,7 @@ int32_t tbRootValueOfDtz(int dtz, int f) {
 
 void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* historyKeys, int historyCount,
                    int& tbProbeLimit, int32_t& tbRootValue, bool& tbRootHit, uint64_t& tbHits) {
-  if (maxTablebasePieces == 0 || popCount(allPieces(board)) > maxTablebasePieces) return;
+  if (tbProbeLimit == 0 || popCount(allPieces(board)) > tbProbeLimit) return;
   const int rootMoveCount = rootMoves.count;
   int values[MAX_MOVES];
 
@@ -76,7 +76,7 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
   const int dtz = probeDtz(board, success);
   if (success != PROBE_FAILED && rankByDtz(board, rootMoves, dtz, values)) {
     const int f = board.fiftyMoveCounter;
-    tbRootValue = tbRootValueOfDtz(dtz, f);
+    tbRootValue = syzygy50MoveRule ? tbRootValueOfDtz(dtz, f) : dtz > 0 ? 16000 : dtz < 0 ? -16000 : 0;
     if (dtz > 0) {
       int best = 65535;
       for (int i = 0; i < rootMoveCount; ++i)
@@ -104,7 +104,7 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
   }
 
   // No usable DTZ: rank by win/draw/loss.
-  const int wdl = probeWdl(board, success);
+  const int wdl = countedWdl(probeWdl(board, success));
   if (success == PROBE_FAILED) return;
   static constexpr int32_t ROOT_VALUE_OF_WDL[5] = {-16000, -2, 0, 2, 16000};
   const int us = board.sideToMove;
@@ -112,7 +112,7 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
   for (int i = 0; i < rootMoveCount; ++i) {
     Board child = board;
     makeMove(child, rootMoves[i], us);
-    values[i] = -probeWdl(child, success);
+    values[i] = -countedWdl(probeWdl(child, success));
     if (success == PROBE_FAILED) return;
     largest = std::max(largest, values[i]);
   }

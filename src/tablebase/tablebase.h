@@ -22,6 +22,16 @@ void loadTablebases(const std::string& path);
 // loss and a win that the fifty-move rule turns into draws.
 enum Wdl : int { WDL_LOSS = -2, WDL_BLESSED_LOSS = -1, WDL_DRAW = 0, WDL_CURSED_WIN = 1, WDL_WIN = 2 };
 
+// Syzygy50MoveRule: false counts cursed wins and blessed losses as wins and
+// losses, as if the fifty-move rule did not hold. Set while no search runs.
+extern bool syzygy50MoveRule;
+
+// A probed result as the search counts it under syzygy50MoveRule.
+inline int countedWdl(int wdl) {
+  if (syzygy50MoveRule || wdl == WDL_DRAW) return wdl;
+  return wdl > 0 ? WDL_WIN : WDL_LOSS;
+}
+
 // How a probe went.
 enum ProbeOutcome : int {
   PROBE_OTHER_SIDE = -1,  // inside the DTZ probe: the table stores the other side to move
@@ -39,7 +49,8 @@ int probeDtz(const Board& board, ProbeOutcome& success);
 
 // Root step of a search: keeps the root moves that preserve the tablebase
 // result and sets the value the search reports. On entry tbProbeLimit holds
-// maxTablebasePieces, tbRootValue 0 and tbRootHit false. historyKeys and
+// the most pieces to probe (at most maxTablebasePieces), tbRootValue 0 and
+// tbRootHit false. historyKeys and
 // historyCount are the game history before the root.
 void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* historyKeys, int historyCount,
                    int& tbProbeLimit, int32_t& tbRootValue, bool& tbRootHit, uint64_t& tbHits);

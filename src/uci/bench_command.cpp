@@ -1,10 +1,13 @@
 // bench: a fixed-depth search of fifteen positions from cleared tables,
 // reporting the total time, nodes and speed. The node total changes only when
-// the search or the evaluation changes.
+// the search or the evaluation changes. The console command runs on the
+// search thread, so that the loop answers isready and stop ends it.
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "board/fen.h"
 #include "board/output.h"
@@ -34,11 +37,19 @@ const char* const benchPositions[15] = {
     "8/2b3p1/4knNp/2p4P/1pPp1P2/1P1P1BPK/8/8 w - -",
 };
 
+constexpr int BENCH_DEPTH = 13, MAX_BENCH_DEPTH = 64;
+
+// Searches the positions one after the other, with one line, until the last
+// or until stop; the limits, the root moves and MultiPV are restored after.
 void runBench(UciState& state, int depth) {
   const int64_t start = steadyNanoseconds();
+  const TimeManagement limits = state.timeManagement;
+  const MoveList searchMoves = state.searchMoves;
+  const int32_t lines = multiPV;
+  multiPV = 1;
   state.timeManagement = TimeManagement{};
   state.timeManagement.mode = MODE_DEPTH;
-  state.timeManagement.allotment = depth == 0 ? 13 : depth;
+  state.timeManagement.allotment = depth == 0 ? BENCH_DEPTH : depth;
   state.searchMoves.clear();
   uint64_t totalNodes = 0;
   for (const char* fen : benchPositions) {
@@ -46,13 +57,20 @@ void runBench(UciState& state, int depth) {
     state.position = parseFen(fen);
     searchStopped = false;
     abortSearch = false;
+    // A stop that came before the flags were cleared ends the bench here.
+    if (stopReceived) break;
     startSearch(&state.position, &state.timeManagement, &state.searchMoves);
     searchStopped = true;
     abortSearch = true;
     for (int i = 0; i < threadCount; ++i) totalNodes += threadDataList[i]->nodes.load();
   }
+  searchStopped = true;
+  abortSearch = true;
   const uint64_t ms = uint64_t(steadyNanoseconds() - start) / 1000000 + 1;
   ucinewgameCommand(state);
+  state.timeManagement = limits;
+  state.searchMoves = searchMoves;
+  multiPV = lines;
   const std::string nodes = std::to_string(totalNodes), nps = std::to_string(totalNodes * 1000 / ms);
   // The closing line is what testing frameworks read: the last line that
   // names nodes and speed, each number once and next to its word.
@@ -60,15 +78,29 @@ void runBench(UciState& state, int depth) {
               " nodes at " + nps + " nps\n");
 }
 
+void benchOnThread(UciState* state, int depth) {
+  runBench(*state, depth);
+  state->benchRunning = false;
+}
+
 }  // namespace
 
 void benchCommand(UciState& state) {
-  int64_t depth = 0;
-  if (state.words.size() == 2 && !parseInteger(state.words[1], depth)) {
-    writeLine("info string bench needs a depth");
+  int64_t depth = BENCH_DEPTH;
+  if (state.words.size() > 2 ||
+      (state.words.size() == 2 && (!parseInteger(state.words[1], depth) || depth < 1 || depth > MAX_BENCH_DEPTH))) {
+    writeLine("info string bench needs a depth from 1 to 64");
     return;
   }
-  runBench(state, int(std::clamp<int64_t>(depth, INT32_MIN, INT32_MAX)));
+  if (state.searchThread.joinable()) state.searchThread.join();
+  stopReceived = false;
+  state.countsToEnd = true;
+  state.benchRunning = true;
+  try {
+    state.searchThread = std::thread(benchOnThread, &state, int(depth));
+  } catch (const std::system_error&) {
+    benchOnThread(&state, int(depth));
+  }
 }
 
 void runBenchmark(UciState& state, const char* depthText) { runBench(state, leadingInteger(depthText)); }

@@ -1,6 +1,11 @@
 #include "uci/command_loop.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "board/output.h"
 #include "search/search_flags.h"
@@ -25,7 +30,51 @@ void uciCommand() {
   writeLine("uciok");
 }
 
+// Lines of standard input as a reader thread hands them over, so that the
+// loop can also wake when a search ends with lines waiting for it.
+struct InputLines {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::deque<std::string> lines;
+  bool ended = false;
+};
+
+void readInput(InputLines* input) {
+  for (std::string raw; std::getline(std::cin, raw);) {
+    {
+      std::lock_guard<std::mutex> guard(input->lock);
+      input->lines.push_back(std::move(raw));
+    }
+    input->arrived.notify_one();
+  }
+  {
+    std::lock_guard<std::mutex> guard(input->lock);
+    input->ended = true;
+  }
+  input->arrived.notify_one();
+}
+
+// The next line of input: false at its end. While lines are kept for the
+// running search the wait looks every millisecond whether it has ended.
+bool nextInputLine(InputLines& input, const UciState& state, std::string& raw) {
+  std::unique_lock<std::mutex> lock(input.lock);
+  while (input.lines.empty() && !input.ended) {
+    if (!state.pending.empty()) {
+      input.arrived.wait_for(lock, std::chrono::milliseconds(1));
+      if (!commandLoopBusy(state)) return raw.clear(), true;  // an empty line: the kept ones run first
+    } else {
+      input.arrived.wait(lock);
+    }
+  }
+  if (input.lines.empty()) return false;
+  raw = std::move(input.lines.front());
+  input.lines.pop_front();
+  return true;
+}
+
 }  // namespace
+
+bool commandLoopBusy(const UciState& state) { return !searchStopped || state.benchRunning; }
 
 std::vector<std::string> splitWords(const std::string& line) {
   std::vector<std::string> words;
@@ -92,9 +141,10 @@ bool handleCommand(UciState& state, std::string raw) {
   if (state.words.empty()) return true;
   const std::string& command = state.words[0];
 
-  if (!searchStopped) {
-    // While a search runs only these are acted on; everything else is dropped.
-    // A client must get its readyok at once, also while the engine thinks.
+  if (commandLoopBusy(state)) {
+    // While a search, a perft or a bench runs only these are acted on; every
+    // other line is kept, in order, for when it has ended, so that nothing
+    // changes under the search. A client must get its readyok at once.
     if (command == "isready") {
       writeLine("readyok");
     } else if (command == "ponderhit") {
@@ -104,6 +154,8 @@ bool handleCommand(UciState& state, std::string raw) {
       stopSearch(state);
     } else if (command == "quit") {
       return false;
+    } else {
+      state.pending.push_back(state.line);
     }
     return true;
   }
@@ -140,13 +192,38 @@ bool handleCommand(UciState& state, std::string raw) {
   return true;
 }
 
+bool runPendingCommands(UciState& state) {
+  while (!commandLoopBusy(state) && !state.pending.empty()) {
+    const std::string raw = std::move(state.pending.front());
+    state.pending.pop_front();
+    if (!handleCommand(state, raw)) return false;
+  }
+  return true;
+}
+
 int runCommandLoop(UciState& state) {
-  std::string raw;
+  // Never freed: the reader may still wait for a line as the program ends.
+  static InputLines* const input = new InputLines;
+  try {
+    std::thread(readInput, input).detach();
+  } catch (const std::system_error&) {
+    readInput(input);  // no thread to spare: the whole input first, then its lines as after its end
+  }
   bool quit = false;
-  while (!quit && std::getline(std::cin, raw)) quit = !handleCommand(state, raw);
-  // A perft asked for before the input ended is counted to the end; quit
-  // stops it like a search.
-  if (!quit && state.perftRunning && state.searchThread.joinable()) state.searchThread.join();
+  for (std::string raw; !quit;) {
+    quit = !runPendingCommands(state);
+    if (quit || !nextInputLine(*input, state, raw)) break;
+    quit = !handleCommand(state, raw);
+  }
+  // At the end of the input a search ends at once, and a perft or a bench
+  // asked for before it is counted to the end; the lines kept for them run
+  // after them under the same rule. quit stops everything like a search.
+  while (!quit) {
+    if (state.countsToEnd && state.searchThread.joinable()) state.searchThread.join();
+    stopSearch(state);
+    if (state.pending.empty()) break;
+    quit = !runPendingCommands(state);
+  }
   stopSearch(state);
   return 0;
 }

@@ -25,6 +25,13 @@ std::string textFrom(const UciState& state, size_t index);
 // quit. A search it starts runs on until stopSearch or its own end.
 bool handleCommand(UciState& state, std::string raw);
 
+// Whether a search, a perft or a bench runs: then only isready, stop,
+// ponderhit and quit are acted on, and other lines wait in state.pending.
+bool commandLoopBusy(const UciState& state);
+
+// Carries out the kept lines in order while nothing runs; false on quit.
+bool runPendingCommands(UciState& state);
+
 // Runs until quit or the end of standard input; returns the exit status.
 int runCommandLoop(UciState& state);
 

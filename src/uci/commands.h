@@ -9,8 +9,9 @@ void positionCommand(UciState& state);
 void goCommand(UciState& state);
 void setoptionCommand(UciState& state);
 void boardCommand(UciState& state);
-// perft N; go perft N gives its depth word.
-void perftCommand(UciState& state, const std::string& depthWord);
+// perft N reports on standard error; go perft N gives its depth word and
+// divided, which prints every root move's count on standard output.
+void perftCommand(UciState& state, const std::string& depthWord, bool divided = false);
 void benchCommand(UciState& state);
 void evalCommand(UciState& state);
 void ucinewgameCommand(UciState& state);

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/output.h"
+#include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "search/search.h"
 #include "search/search_flags.h"
@@ -32,6 +33,31 @@ void boardCommand(UciState& state) {
 
 namespace {
 
+// go perft: the count of every root move on standard output, as move-path
+// comparison tools read it, then the total.
+void runDividedPerft(const Board* board, int depth) {
+  std::string text;
+  uint64_t total = 0, captures = 0;
+  if (depth == 0)
+    total = 1;
+  else
+    for (const Move move : legalMoves(*board, board->sideToMove)) {
+      Board child = *board;
+      makeMove(child, move, board->sideToMove);
+      const uint64_t nodes = perft(child, child.sideToMove, depth - 1, captures, &abortSearch);
+      if (abortSearch) break;
+      text += moveToText(*board, move, chess960) + ": " + std::to_string(nodes) + "\n";
+      total += nodes;
+    }
+  if (abortSearch) {
+    writeLine("info string perft stopped");
+  } else {
+    text += "\nNodes searched: " + std::to_string(total);
+    writeLine(text);
+  }
+  searchStopped = true;
+}
+
 // Runs on the search thread, so that the loop goes on answering isready and
 // obeys stop and quit. Ends as a search does, by setting searchStopped.
 void runPerft(const Board* board, int depth) {
@@ -51,7 +77,7 @@ void runPerft(const Board* board, int depth) {
 
 }  // namespace
 
-void perftCommand(UciState& state, const std::string& depthWord) {
+void perftCommand(UciState& state, const std::string& depthWord, bool divided) {
   int64_t depth;
   if (!parseInteger(depthWord, depth) || depth < 0 || depth > 127) {
     writeLine("info string perft needs a depth from 0 to 127");
@@ -61,10 +87,11 @@ void perftCommand(UciState& state, const std::string& depthWord) {
   stopReceived = false;
   searchStopped = false;
   abortSearch = false;
-  state.perftRunning = true;
+  state.countsToEnd = true;
+  void (*const run)(const Board*, int) = divided ? runDividedPerft : runPerft;
   try {
-    state.searchThread = std::thread(runPerft, &state.position, int(depth));
+    state.searchThread = std::thread(run, &state.position, int(depth));
   } catch (const std::system_error&) {
-    runPerft(&state.position, int(depth));
+    run(&state.position, int(depth));
   }
 }

@@ -105,7 +105,7 @@ void goCommand(UciState& state) {
   const auto perftAt = std::find(words.begin(), words.end(), "perft");
   if (perftAt != words.end()) {
     if (perftAt + 1 == words.end()) return writeLine("info string perft needs a depth from 0 to 127");
-    return perftCommand(state, *(perftAt + 1));
+    return perftCommand(state, *(perftAt + 1), true);
   }
 
   state.searchMoves.clear();
@@ -116,7 +116,7 @@ void goCommand(UciState& state) {
   // its helper threads would see them cleared and search on.
   if (state.searchThread.joinable()) state.searchThread.join();
   stopReceived = false;
-  state.perftRunning = false;
+  state.countsToEnd = false;
   pondering = hasWord(words, "ponder");
   searchStopped = false;
   abortSearch = false;

@@ -30,6 +30,8 @@ void setHash(UciState&, int64_t value) {
               " MB.");
 }
 
+void setBufferTime(UciState& state, int64_t value) { state.bufferTime = int32_t(value); }
+
 void ignore(UciState&, int64_t) {}  // Ponder: pondering is driven by go ponder
 
 UciOption spin(const char* name, int64_t value, int64_t min, int64_t max,
@@ -44,9 +46,14 @@ std::vector<UciOption> declareOptions() {
       {"Clear Hash", OptionType::BUTTON, 0, 0, 0, nullptr, nullptr, nullptr, [](UciState&) { clearSearchTables(); }},
       {"Ponder", OptionType::CHECK, 0, 0, 1, nullptr, ignore, nullptr, nullptr},
       spin("MultiPV", 1, 1, 256, [](UciState&, int64_t v) { multiPV = int32_t(v); }),
-      spin("BufferTime", 300, 0, 5000, [](UciState& state, int64_t v) { state.bufferTime = int32_t(v); }),
+      spin("BufferTime", 300, 0, 5000, setBufferTime),
+      spin("Move Overhead", 300, 0, 5000, setBufferTime),  // the name GUIs use for the same reserve
       {"SyzygyPath", OptionType::STRING, 0, 0, 0, "<empty>", nullptr,
        [](UciState&, const std::string& path) { loadTablebases(path); }, nullptr},
+      spin("SyzygyProbeDepth", 1, 1, 127, [](UciState&, int64_t v) { syzygyProbeDepth = int32_t(v); }),
+      {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 1, nullptr, [](UciState&, int64_t v) { syzygy50MoveRule = v != 0; },
+       nullptr, nullptr},
+      spin("SyzygyProbeLimit", 6, 0, 6, [](UciState&, int64_t v) { syzygyProbeLimit = int32_t(v); }),
       spin("ScaleMaterial", 100, 0, 500, [](UciState&, int64_t v) { scaleMaterial = int32_t(v); }),
       spin("ScaleKingSafety", 100, 0, 500, [](UciState&, int64_t v) { scaleKingSafety = int32_t(v); }),
       // Read by position, go searchmoves, board and the search's move text;

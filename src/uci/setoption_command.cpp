@@ -53,8 +53,10 @@ void setoptionCommand(UciState& state) {
   // A button has no value.
   const UciOption* option = named ? findOption(optionName(words, valueAt)) : nullptr;
   if (option && option->type == OptionType::BUTTON) return option->press(state);
-  if (words.size() < 5) return;  // too short to set anything: ignored, as a client expects
-  if (!named || valueAt < 3 || valueAt + 1 >= words.size()) return writeLine("info string Invalid option format.");
+  if (!named || valueAt < 3) return writeLine("info string Invalid option format.");
+  // A string option's empty value clears it; every other option needs one.
+  if (valueAt + 1 >= words.size() && option && option->type == OptionType::STRING) return option->applyText(state, "");
+  if (valueAt + 1 >= words.size()) return writeLine("info string Invalid option format.");
   if (!option) return writeLine("info string Invalid option.");
   // Words after a number or a check value are ignored.
   std::string word = words[valueAt + 1];

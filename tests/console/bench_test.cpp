@@ -56,9 +56,10 @@ TEST(Bench, DepthThirteenTotalIsTheRecordedSignature) {
 TEST(Bench, ConsoleCommandMatchesTheCommandLine) {
   const std::string program = enginePrograms()[0];
   const uint64_t commandLine = benchNodes(runEngine(program, "", {"bench", "5"}).err);
-  const EngineRun console = runEngine(program, "bench 5\nbench x\nboard\n");
+  // bench searches one line whatever MultiPV says.
+  const EngineRun console = runEngine(program, "setoption name MultiPV value 3\nbench 5\nbench x\nboard\n");
   EXPECT_EQ(benchNodes(console.err), commandLine);
-  EXPECT_NE(console.out.find("info string bench needs a depth\n"), std::string::npos);
+  EXPECT_NE(console.out.find("info string bench needs a depth from 1 to 64\n"), std::string::npos);
   // After bench the current position is the initial one again.
   EXPECT_NE(console.err.find("8|rnbqkbnr|"), std::string::npos);
   // A capitalised argument is not the benchmark: the command loop starts.

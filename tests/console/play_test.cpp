@@ -108,9 +108,9 @@ TEST_P(Play, InfiniteRunsUntilStopAndIsreadyIsAnsweredMeanwhile) {
   ASSERT_TRUE(readUntil(engine, "readyok", lines, 5000));
   EXPECT_LT(msSince(start), 2000);
   for (const std::string& l : lines) EXPECT_NE(l.rfind("bestmove", 0), 0u);
-  // Commands other than stop, quit, ponderhit and isready are dropped while searching.
-  sendLine(engine, "go depth 1");
+  // Commands other than stop, quit, ponderhit and isready wait for the search to end.
   sendLine(engine, "position fen 8/8/8/8/8/8/8/K6k w - -");
+  sendLine(engine, "go depth 1");
   lines.clear();
   EXPECT_FALSE(readUntil(engine, "bestmove", lines, 1000));
   const auto stopAt = Clock::now();
@@ -118,7 +118,9 @@ TEST_P(Play, InfiniteRunsUntilStopAndIsreadyIsAnsweredMeanwhile) {
   lines = untilBestmove(5000);
   EXPECT_LT(msSince(stopAt), 1000);
   EXPECT_TRUE(legalIn(boardAfter({}), bestmoveOf(lines.back())));
-  EXPECT_TRUE(silentFor(engine, 300)) << "more than one bestmove";
+  lines = untilBestmove(5000);
+  EXPECT_TRUE(legalIn(parseFen("8/8/8/8/8/8/8/K6k w - -"), bestmoveOf(lines.back()))) << lines.back();
+  EXPECT_TRUE(silentFor(engine, 300)) << "more than two bestmoves";
 }
 
 TEST_P(Play, ClockSearchReturnsWithinItsLimit) {

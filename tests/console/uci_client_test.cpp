@@ -232,7 +232,7 @@ TEST_P(Client, HugeHashIsCappedAndAnsweredAtOnce) {
 TEST_P(Client, GoPerftAndClearHash) {
   const EngineRun clear = runEngine(GetParam(), "setoption name Clear Hash\nSETOPTION NAME CLEAR HASH\nisready\n");
   EXPECT_EQ(clear.out, KORVANE_BANNER "\nreadyok\n");
-  const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\ngo perft 3\n");
+  const EngineRun run = runEngine(GetParam(), "position startpos moves e2e4\nperft 3\n");
   EXPECT_EQ(run.out, KORVANE_BANNER "\n");
   EXPECT_EQ(run.err.rfind("Nodes: 13160\nCaptures: 177\n", 0), 0u) << run.err;
 }

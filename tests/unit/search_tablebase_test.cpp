@@ -10,6 +10,8 @@
 #include "support/search_support.h"
 #include "support/syzygy_support.h"
 #include "tablebase/tablebase.h"
+#include "uci/command_loop.h"
+#include "uci/commands.h"
 
 namespace {
 
@@ -21,7 +23,27 @@ class SearchWithTablebases : public ::testing::Test {
     loadTablebases(syzygyDir());
     testing::internal::GetCapturedStdout();
   }
-  void TearDown() override { loadTablebases(""); }
+  void TearDown() override {
+    for (const char* reset : {"setoption name SyzygyProbeDepth value 1", "setoption name SyzygyProbeLimit value 6",
+                              "setoption name Syzygy50MoveRule value true"})
+      setOption(reset);
+    loadTablebases("");
+  }
+
+  // What the setoption line prints.
+  static std::string setOption(const std::string& line) {
+    UciState& state = engineState();
+    readCommandLine(state, line);
+    testing::internal::CaptureStdout();
+    setoptionCommand(state);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  static int cpOf(const std::string& result) {
+    const size_t cp = result.find(" score cp ");
+    EXPECT_NE(cp, std::string::npos) << result;
+    return cp == std::string::npos ? 0 : std::stoi(result.substr(cp + 10));
+  }
 
   // The tablebase result for the side to move after move, from the mover's view.
   static int resultAfter(const std::string& fen, const std::string& move) {
@@ -113,6 +135,42 @@ TEST_F(SearchWithTablebases, NoProbeWhileACastlingRightIsLeftOrTheCounterIsNotZe
   const size_t cp = result.find(" score cp ");
   ASSERT_NE(cp, std::string::npos) << result;
   EXPECT_LT(std::stoi(result.substr(cp + 10)), 12000) << "an evaluation, not a tablebase score\n" << result;
+}
+
+// Each Syzygy option on a position where it changes the result; the default
+// of each is the case above.
+TEST_F(SearchWithTablebases, ProbeOptionsChangeWhatTheSearchProbes) {
+  // Probing only with at least 100 plies left: the capture into a lost
+  // ending is scored by the evaluation.
+  setOption("setoption name SyzygyProbeDepth value 100");
+  std::string result = scoreBelowUncoveredRoot("8/8/4k3/8/1r1Q4/8/8/2K1N3 w - - 0 1", 6);
+  EXPECT_NE(result.find(" tbhits 0 "), std::string::npos) << result;
+  EXPECT_LT(cpOf(result), 12000) << result;
+  setOption("setoption name SyzygyProbeDepth value 1");
+
+  // Without the fifty-move rule the blessed loss after Kxb8 is a loss for Black.
+  setOption("setoption name Syzygy50MoveRule value false");
+  result = scoreBelowUncoveredRoot("1n6/K7/3P1k2/1P6/8/p7/8/8 w - - 0 1", 6);
+  EXPECT_NE(result.find(" score cp 12598 "), std::string::npos) << result;
+  // And the cursed win Kxd6 leaves White counts as a win: Black no longer takes.
+  result = scoreBelowUncoveredRoot("8/3k1K2/3NP3/6P1/8/8/3p4/8 b - - 0 1", 6);
+  EXPECT_EQ(result.find(" score cp -1 "), std::string::npos) << result;
+  EXPECT_EQ(result.find(" pv d7d6"), std::string::npos) << result;
+  setOption("setoption name Syzygy50MoveRule value true");
+
+  // A won four-piece ending with no capture in reach: ranked and scored by
+  // the tables up to the default limit, by the evaluation under a limit of 3.
+  const std::string fourPieces = "position fen 8/8/4k3/8/8/8/3PK3/7R w - - 0 1";
+  EXPECT_GT(cpOf(lastResult(searchLines(fourPieces, 4))), 12500);
+  setOption("setoption name SyzygyProbeLimit value 3");
+  result = lastResult(searchLines(fourPieces, 4));
+  EXPECT_LT(cpOf(result), 12000) << result;
+}
+
+TEST_F(SearchWithTablebases, AnEmptySyzygyPathUnloadsTheTables) {
+  ASSERT_GT(maxTablebasePieces, 0);
+  EXPECT_EQ(setOption("setoption name SyzygyPath value"), "");
+  EXPECT_EQ(maxTablebasePieces, 0);
 }
 
 }  // namespace

@@ -42,11 +42,18 @@ TEST(Search, FindsMatesAndPrintsThemInMoves) {
   }
 }
 
-TEST(Search, NoLegalMoveGivesBestmoveNone) {
-  for (const char* position :
-       {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
-    const std::vector<std::string> output = searchLines(position, 5);
-    EXPECT_EQ(output, std::vector<std::string>{"bestmove (none)"}) << position;
+TEST(Search, NoLegalMoveGivesItsScoreAndBestmoveNone) {
+  const struct {
+    const char* position;
+    const char* info;
+  } cases[] = {
+      {"position fen N4Q1k/8/8/8/4B3/1p3K2/7p/8 b - - 0 1", "info depth 0 score mate 0"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+      {"position fen 7k/8/6Q1/8/8/8/8/K7 b - - 0 1", "info depth 0 score cp 0"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> output = searchLines(c.position, 5);
+    EXPECT_EQ(output, (std::vector<std::string>{c.info, "bestmove (none)"})) << c.position;
   }
 }
 
@@ -216,8 +223,43 @@ TEST(SearchOutput, ScoreTexts) {
       {300, true, 0, " cp 0"},
       {300, true, 16000, " cp 12523"},
   };
-  for (const Case& c : cases) EXPECT_EQ(scoreText(c.score, true, c.tbValue, c.tbHit), c.text) << c.score;
-  EXPECT_EQ(scoreText(MATE_SCORE - 1, false, 0, false), " cp 25597");
+  for (const Case& c : cases) EXPECT_EQ(scoreText(c.score, c.tbValue, c.tbHit), c.text) << c.score;
+}
+
+// A bound line shows a mate score as a mate, as the exact line does.
+TEST(SearchOutput, BoundAndExactLinesWithMateScores) {
+  const Board root = parseFen("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");  // mate in 2: b1b7 h8g8 a2a8
+  PrincipalVariation pv{};
+  Board b = root;
+  for (const char* t : {"b1b7", "h8g8", "a2a8"}) {
+    pv.moves[pv.count++] = parseMove(b, t).move;
+    makeMove(b, pv.moves[pv.count - 1], b.sideToMove);
+  }
+  const PrincipalVariation first{1, {pv.moves[0]}};
+  const struct {
+    int score;
+    int kind;  // 1 lower bound, -1 upper bound, 0 exact
+    const char* text;
+  } cases[] = {
+      {MATE_SCORE - 3, 1, " score mate 2 lowerbound "},
+      {MATE_SCORE - 1, -1, " score mate 1 upperbound "},
+      {4 - MATE_SCORE, -1, " score mate -2 upperbound "},
+      {2 - MATE_SCORE, 1, " score mate -1 lowerbound "},
+      {64, 1, " score cp 50 lowerbound "},
+      {MATE_SCORE - 3, 0, " score mate 2 time "},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    if (c.kind == 0)
+      printResultLine(root, 5, 1, c.score, 10, pv, 0, false);
+    else
+      printBoundLine(root, 5, 1, c.score, c.kind > 0, 10, first, 0, false);
+    const std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_NE(line.find(c.text), std::string::npos) << line;
+  }
+  // A real search of a mate: no line shows the mate as centipawns.
+  for (const std::string& line : searchLines("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 8))
+    EXPECT_EQ(line.find(" cp 25"), std::string::npos) << line;
 }
 
 TEST(Reductions, TableMatchesTheLogFormula) {

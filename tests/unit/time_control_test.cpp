@@ -236,21 +236,4 @@ TEST(TimeControl, HelpersGoToANearDepthLimitAtOnce) {
         << "thread " << c.threadId << " after " << c.depth << " under " << c.limit;
 }
 
-TEST(TimeControl, ThreadZeroJoinsTheHelpersAtANearDepthLimit) {
-  struct Case {
-    int depth, limit, threads, next;
-  } cases[] = {
-      {16, 20, 8, 20},         // next 17, three below
-      {19, 20, 2, 20},         // the limit is next anyway
-      {15, 20, 8, 16},         // next 16, four below
-      {16, 20, 1, 17},         // alone: every iteration
-      {20, 20, 8, 21},         // pondering past the limit: one by one
-      {1, 5, 4, 5},            // a shallow limit right after the first iteration
-      {16, MAX_DEPTH, 8, 17},  // no limit
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(mainDepthTowards(c.depth, c.limit, c.threads), c.next)
-        << "after " << c.depth << " under " << c.limit << " with " << c.threads << " threads";
-}
-
 }  // namespace

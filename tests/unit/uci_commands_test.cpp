@@ -7,6 +7,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "support/test_support.h"
+#include "tablebase/tablebase.h"
 #include "uci/command_loop.h"
 #include "uci/commands.h"
 #include "uci/options.h"
@@ -46,6 +47,9 @@ class SetOption : public ::testing::Test {
     run("setoption name Hash value 16");
     run("setoption name MultiPV value 1");
     run("setoption name BufferTime value 300");
+    run("setoption name SyzygyProbeDepth value 1");
+    run("setoption name SyzygyProbeLimit value 6");
+    run("setoption name Syzygy50MoveRule value true");
     scaleMaterial = scaleKingSafety = 100;
   }
   std::string run(const std::string& line) {
@@ -71,6 +75,13 @@ TEST_F(SetOption, ValuesAreClampedIntoRange) {
       {"setoption name MultiPV value 300", [] { return int64_t(multiPV); }, 256},
       {"setoption name BufferTime value -5", [] { return int64_t(engineState().bufferTime); }, 0},
       {"setoption name BufferTime value 9000", [] { return int64_t(engineState().bufferTime); }, 5000},
+      {"setoption name Move Overhead value 40", [] { return int64_t(engineState().bufferTime); }, 40},
+      {"setoption name move overhead value 9000", [] { return int64_t(engineState().bufferTime); }, 5000},
+      {"setoption name SyzygyProbeDepth value 0", [] { return int64_t(syzygyProbeDepth); }, 1},
+      {"setoption name SyzygyProbeDepth value 9", [] { return int64_t(syzygyProbeDepth); }, 9},
+      {"setoption name SyzygyProbeLimit value 7", [] { return int64_t(syzygyProbeLimit); }, 6},
+      {"setoption name SyzygyProbeLimit value 0", [] { return int64_t(syzygyProbeLimit); }, 0},
+      {"setoption name Syzygy50MoveRule value false", [] { return int64_t(syzygy50MoveRule); }, 0},
       {"setoption name ScaleMaterial value 600", [] { return int64_t(scaleMaterial); }, 500},
       {"setoption name ScaleKingSafety value -1", [] { return int64_t(scaleKingSafety); }, 0},
   };
@@ -85,6 +96,14 @@ TEST_F(SetOption, ErrorsAndRefusals) {
   EXPECT_EQ(run("setoption name Hash valeur 1"), "info string Invalid option format.\n");
   EXPECT_EQ(run("setoption nom Hash value 1 x"), "info string Invalid option format.\n");
   EXPECT_EQ(run("setoption name Ponder value true"), "");
+  // Every line too short to set anything says so, and changes nothing.
+  const int32_t buffer = engineState().bufferTime;
+  for (const char* line : {"setoption", "setoption name", "setoption name Hash", "setoption Hash 32",
+                           "setoption name Foo", "setoption name BufferTime value", "setoption value 5",
+                           "setoption name value 5", "setoption BufferTime value 5"})
+    EXPECT_EQ(run(line), "info string Invalid option format.\n") << line;
+  EXPECT_EQ(engineState().bufferTime, buffer);
+  EXPECT_EQ(run("setoption name Clear Hash"), "");
   const int before = threadCount;
   EXPECT_EQ(run("setoption name Threads value many"), "info string Option Threads needs a number.\n");
   EXPECT_EQ(threadCount, before);
