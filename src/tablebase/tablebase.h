@@ -40,6 +40,8 @@ int probeDtz(const Board& board, ProbeOutcome& success);
 // Root step of a search: keeps the root moves that preserve the tablebase
 // result and sets the value the search reports. On entry tbProbeLimit holds
 // maxTablebasePieces, tbRootValue 0 and tbRootHit false. historyKeys and
-// historyCount are the game history before the root.
+// historyCount are the game history before the root. rootMoves may hold only
+// some of the legal moves (a client's restriction): then the best of those
+// sets the value, whatever the root's own result.
 void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* historyKeys, int historyCount,
                    int& tbProbeLimit, int32_t& tbRootValue, bool& tbRootHit, uint64_t& tbHits);
