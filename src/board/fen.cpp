@@ -10,8 +10,6 @@
 namespace {
 
 const char PIECE_LETTERS[] = "PNBRQKpnbrqk";
-constexpr long MAX_HALF_MOVE_CLOCK = 65535 - 256;
-constexpr long MAX_MOVE_NUMBER = 65535 - 256;
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -205,7 +203,7 @@ std::string fenError(const std::string& text, bool chess960) {
     return std::string("FEN en-passant field must be - or a square on rank ") + epRank + " for the side to move";
   if (fields.size() == 6 && (!isDecimal(fields[4]) || !isDecimal(fields[5])))
     return "FEN move counters must be numbers";
-  // The counters are kept exactly, with room for a search's moves on top.
+  // Moves keep the counters at these limits once they reach them.
   if (fields.size() == 6 && !inRange(fields[4], MAX_HALF_MOVE_CLOCK))
     return "FEN half-move clock must be from 0 to " + std::to_string(MAX_HALF_MOVE_CLOCK);
   if (fields.size() == 6 && !inRange(fields[5], MAX_MOVE_NUMBER))
