@@ -138,8 +138,8 @@ void searchIteration(Deepening& d) {
     if (d.main)
       d.printedNodes = printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
     // A mate limit is met once an iteration completes with a short enough mate
-    // for the first line; while pondering it waits for ponderhit like any limit.
-    if (line == 1 && provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
+    // for the first line; a ponder search then waits for ponderhit.
+    if (line == 1 && provesMate(d.score, d.tm.mateLimit)) d.mateProven = true;
   }
 }
 
@@ -165,7 +165,7 @@ void takeOverDeeperIteration(Deepening& d, int depth) {
   d.ponderMove = it.pv.count >= 2 ? it.pv.moves[1] : MOVE_NONE;
   d.elapsed = elapsedMilliseconds();
   d.printedNodes = printResultLine(d.board, d.depth, 1, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
-  if (provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
+  if (provesMate(d.score, d.tm.mateLimit)) d.mateProven = true;
 }
 
 // The early exit: when no other root move comes close to the best one in a
@@ -181,15 +181,15 @@ bool noAlternativeComesClose(Deepening& d) {
 }
 
 // Thread 0's end of a search: the other threads unwind; a ponder search waits
-// for ponderhit or stop, and an infinite one for stop, unless the mate it was
-// told to find is proven; then the bestmove line.
+// for ponderhit or stop, and an infinite one for stop (a search for a mate
+// alone only until the mate is proven); then the bestmove line.
 void finish(const Deepening& d) {
   // A helper may reach the node limit just after thread 0 printed a completed
   // iteration; then one more line shows the count the search ended with.
   if (searchNodeLimit && d.printedNodes < searchNodeLimit && searchTotals().nodes >= searchNodeLimit)
     printInterruptedLine(d.depth + 1, elapsedMilliseconds());
   abortSearch = true;
-  waitForRelease(d.tm.infinite && !d.mateProven);
+  waitForRelease(d.tm.untilStop || (d.tm.infinite && !d.mateProven));
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
   assert(isLegalMove(d.board, d.bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));

@@ -22,6 +22,7 @@ struct TimeManagement {
   uint64_t nodeLimit = 0;    // nodes of all threads together; 0 = none
   int32_t mateLimit = 0;     // stop at a proven mate in at most this many moves; 0 = none
   bool infinite = false;     // no bestmove before stop, unless the mate it looks for is proven
+  bool untilStop = false;    // go infinite: no bestmove before stop, not even at a proven mate
 };
 
 struct PrincipalVariation {

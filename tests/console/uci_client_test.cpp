@@ -106,6 +106,8 @@ TEST_P(Client, AnalysisAndPonderWaitForTheClient) {
       {MATE_IN_ONE, "go ponder depth 2", "ponderhit", "bestmove d1d8"},
       {MATE_IN_ONE, "go ponder wtime 1000 btime 1000", "ponderhit", "bestmove d1d8"},
       {MATE_IN_ONE, "go depth 3 infinite", "stop", "bestmove d1d8"},
+      {MATE_IN_ONE, "go infinite mate 2", "stop", "bestmove d1d8"},
+      {MATE_IN_ONE, "go ponder mate 1", "ponderhit", "bestmove d1d8"},
       {CHECKMATED, "go infinite", "stop", "bestmove (none)"},
       {CHECKMATED, "go ponder movetime 100", "ponderhit", "bestmove (none)"},
       {CHECKMATED, "go ponder", "stop", "bestmove (none)"},
