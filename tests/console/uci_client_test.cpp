@@ -124,6 +124,21 @@ TEST_P(Client, AnalysisAndPonderWaitForTheClient) {
   }
 }
 
+// Past its depth or node limit while pondering, a search answers at ponderhit.
+TEST_P(Client, PonderSearchPastItsLimitsAnswersAtPonderhit) {
+  for (const char* go : {"go ponder depth 3", "go ponder nodes 1000"}) {
+    SCOPED_TRACE(go);
+    sendLine(engine, "position startpos moves e2e4");
+    sendLine(engine, go);
+    expectWaiting(1500);  // deep enough that one more iteration takes a while
+    const auto released = Clock::now();
+    sendLine(engine, "ponderhit");
+    untilBestmove(5000);
+    EXPECT_LT(msSince(released), 500);
+    EXPECT_TRUE(silentFor(engine, 200)) << "a second bestmove";
+  }
+}
+
 // A go whose values cannot be read still answers, once, with what it could read.
 TEST_P(Client, UnreadableGoValuesStillAnswer) {
   struct Case {
