@@ -196,7 +196,7 @@ std::string fenError(const std::string& text, bool chess960) {
     }
     if (squares != 8) return "FEN placement rank '" + rank + "' does not describe eight squares";
   }
-  // The side to move is black for anything but "w": harmless as it is.
+  if (fields[1] != "w" && fields[1] != "b") return "FEN side to move must be w or b";
   const std::string& ep = fields[3];
   const char epRank = fields[1] == "w" ? '6' : '3';
   if (ep != "-" && (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || ep[1] != epRank))
