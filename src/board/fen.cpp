@@ -11,6 +11,15 @@ namespace {
 
 const char PIECE_LETTERS[] = "PNBRQKpnbrqk";
 
+// Whether castling with this right from kingFrom has its standard chess form:
+// the king on the e-file and the rook in its corner. Only then does the
+// king's two-square step name it; otherwise, as after leaving Chess960 in a
+// Chess960 position, the standard text could be a plain king step, and the
+// king taking its own rook stands for it in either mode.
+bool castlesAsInStandardChess(const Board& board, int right, int kingFrom) {
+  return kingFrom == 56 * (right >> 1) + 4 && board.castlingRookFile[right] == ((right & 1) ? 0 : 7);
+}
+
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -258,9 +267,10 @@ ParsedMove parseMove(const Board& board, const std::string& text, bool chess960)
   const int to = (text[2] - 'a') + 8 * (text[3] - '1');
   // In Chess960 the king takes its own castling rook; the move goes to the
   // king's destination. Taking another rook stays a plain, illegal, move.
-  if (chess960 && (board.pieces[colour][KING] & squareBit(from)) && (board.pieces[colour][ROOK] & squareBit(to))) {
+  if ((board.pieces[colour][KING] & squareBit(from)) && (board.pieces[colour][ROOK] & squareBit(to))) {
     const int right = castlingRight(colour, to < from);
-    if ((board.castlingRights & (1 << right)) && castlingRookFrom(board, right) == to)
+    if ((board.castlingRights & (1 << right)) && castlingRookFrom(board, right) == to &&
+        (chess960 || !castlesAsInStandardChess(board, right, from)))
       return {makeMoveCode(from, castlingKingTo(right), KIND_CASTLING), false};
   }
   const bool capture = (board.occupancy[colour ^ 1] & squareBit(to)) != 0;
@@ -299,8 +309,10 @@ std::string moveToText(Move move) {
 }
 
 std::string moveToText(const Board& board, Move move, bool chess960) {
-  if (!chess960 || !isCastling(move)) return moveToText(move);
-  const int rookFrom = castlingRookFrom(board, castlingRightOf(move));
+  if (!isCastling(move)) return moveToText(move);
+  const int right = castlingRightOf(move);
+  if (!chess960 && castlesAsInStandardChess(board, right, moveFrom(move))) return moveToText(move);
+  const int rookFrom = castlingRookFrom(board, right);
   return moveToText(makeMoveCode(moveFrom(move), rookFrom, KIND_QUIET));
 }
 
