@@ -18,6 +18,11 @@ extern int maxTablebasePieces;
 // of directories kept exactly as given; empty or "<empty>" only unloads.
 void loadTablebases(const std::string& path);
 
+// While no search runs (a new game): a table file that has shrunk since it
+// was mapped is let go, so that no probe reads past its end, and the next
+// probe of its material maps it anew, reporting it when it is damaged.
+void recheckTablebaseFiles();
+
 // Win/draw/loss for the side to move. A blessed loss and a cursed win are a
 // loss and a win that the fifty-move rule turns into draws.
 enum Wdl : int { WDL_LOSS = -2, WDL_BLESSED_LOSS = -1, WDL_DRAW = 0, WDL_CURSED_WIN = 1, WDL_WIN = 2 };
