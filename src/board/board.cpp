@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <cassert>
 #include <random>
 
@@ -117,7 +118,7 @@ __attribute__((noinline)) void castle(Board& board, int colour, int kingFrom, in
   board.occupant[kingFrom] = board.occupant[rookFrom] = NO_OCCUPANT;
   board.occupant[kingTo] = occupantCode(colour, KING);
   board.occupant[rookTo] = occupantCode(colour, ROOK);
-  ++board.fiftyMoveCounter;
+  board.fiftyMoveCounter += uint16_t(board.fiftyMoveCounter < MAX_HALF_MOVE_CLOCK);
   board.epFile = NO_EP_FILE;
 }
 
@@ -160,8 +161,9 @@ bool movedConsistently(const Board& before, Move move, const Board& after) {
   }
   const bool pawnMove = (before.pieces[before.sideToMove][PAWN] >> moveFrom(move)) & 1;
   const bool resets = pawnMove || isCapture(move);
-  return after.fiftyMoveCounter == (resets ? 0 : before.fiftyMoveCounter + 1) &&
-         after.moveNumber == before.moveNumber + (before.sideToMove == BLACK ? 1 : 0);
+  const int clock = resets ? 0 : std::min(before.fiftyMoveCounter + 1, int(MAX_HALF_MOVE_CLOCK));
+  const int number = before.moveNumber + (before.sideToMove == BLACK && before.moveNumber < MAX_MOVE_NUMBER);
+  return after.fiftyMoveCounter == clock && after.moveNumber == number;
 }
 
 void makeMove(Board& board, Move move, int colour) {
@@ -191,7 +193,7 @@ void makeMove(Board& board, Move move, int colour) {
       board.fiftyMoveCounter = 0;
       board.epFile = kind == KIND_DOUBLE_PUSH ? static_cast<uint8_t>(from & 7) : NO_EP_FILE;
     } else {
-      ++board.fiftyMoveCounter;
+      board.fiftyMoveCounter += uint16_t(board.fiftyMoveCounter < MAX_HALF_MOVE_CLOCK);
       board.epFile = NO_EP_FILE;
       recheckRooks = type == ROOK;
     }
@@ -233,7 +235,7 @@ void makeMove(Board& board, Move move, int colour) {
         zobristKeys[ZOBRIST_CASTLING_INDEX + oldRights] ^ zobristKeys[ZOBRIST_CASTLING_INDEX + board.castlingRights];
   if (board.epFile != oldEpFile)
     board.zobristKey ^= zobristKeys[ZOBRIST_EP_INDEX + oldEpFile] ^ zobristKeys[ZOBRIST_EP_INDEX + board.epFile];
-  board.moveNumber += uint16_t(colour == BLACK);  // branch-free: the colours alternate
+  board.moveNumber += uint16_t(colour == BLACK && board.moveNumber < MAX_MOVE_NUMBER);  // saturated
   board.zobristKey ^= zobristKeys[ZOBRIST_SIDE_INDEX];
   board.sideToMove = static_cast<uint16_t>(them);
   assert(movedConsistently(before, move, board));

@@ -28,6 +28,12 @@ struct Board {
   uint8_t occupant[64];
 };
 
+// The largest half-move clock and move number: what a FEN may give, and
+// where moves leave the counters once they reach it, so that no input wraps
+// them. Past a hundred half-moves every clock means the same to the rules.
+constexpr uint16_t MAX_HALF_MOVE_CLOCK = 65535 - 256;
+constexpr uint16_t MAX_MOVE_NUMBER = 65535 - 256;
+
 constexpr uint8_t NO_OCCUPANT = 0xFF;
 constexpr uint8_t occupantCode(int colour, int type) { return uint8_t(type | colour << 3); }
 

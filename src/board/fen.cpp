@@ -10,8 +10,15 @@
 namespace {
 
 const char PIECE_LETTERS[] = "PNBRQKpnbrqk";
-constexpr long MAX_HALF_MOVE_CLOCK = 65535 - 256;
-constexpr long MAX_MOVE_NUMBER = 65535 - 256;
+
+// Whether castling with this right from kingFrom has its standard chess form:
+// the king on the e-file and the rook in its corner. Only then does the
+// king's two-square step name it; otherwise, as after leaving Chess960 in a
+// Chess960 position, the standard text could be a plain king step, and the
+// king taking its own rook stands for it in either mode.
+bool castlesAsInStandardChess(const Board& board, int right, int kingFrom) {
+  return kingFrom == 56 * (right >> 1) + 4 && board.castlingRookFile[right] == ((right & 1) ? 0 : 7);
+}
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -198,14 +205,14 @@ std::string fenError(const std::string& text, bool chess960) {
     }
     if (squares != 8) return "FEN placement rank '" + rank + "' does not describe eight squares";
   }
-  // The side to move is black for anything but "w": harmless as it is.
+  if (fields[1] != "w" && fields[1] != "b") return "FEN side to move must be w or b";
   const std::string& ep = fields[3];
   const char epRank = fields[1] == "w" ? '6' : '3';
   if (ep != "-" && (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || ep[1] != epRank))
     return std::string("FEN en-passant field must be - or a square on rank ") + epRank + " for the side to move";
   if (fields.size() == 6 && (!isDecimal(fields[4]) || !isDecimal(fields[5])))
     return "FEN move counters must be numbers";
-  // The counters are kept exactly, with room for a search's moves on top.
+  // Moves keep the counters at these limits once they reach them.
   if (fields.size() == 6 && !inRange(fields[4], MAX_HALF_MOVE_CLOCK))
     return "FEN half-move clock must be from 0 to " + std::to_string(MAX_HALF_MOVE_CLOCK);
   if (fields.size() == 6 && !inRange(fields[5], MAX_MOVE_NUMBER))
@@ -260,9 +267,10 @@ ParsedMove parseMove(const Board& board, const std::string& text, bool chess960)
   const int to = (text[2] - 'a') + 8 * (text[3] - '1');
   // In Chess960 the king takes its own castling rook; the move goes to the
   // king's destination. Taking another rook stays a plain, illegal, move.
-  if (chess960 && (board.pieces[colour][KING] & squareBit(from)) && (board.pieces[colour][ROOK] & squareBit(to))) {
+  if ((board.pieces[colour][KING] & squareBit(from)) && (board.pieces[colour][ROOK] & squareBit(to))) {
     const int right = castlingRight(colour, to < from);
-    if ((board.castlingRights & (1 << right)) && castlingRookFrom(board, right) == to)
+    if ((board.castlingRights & (1 << right)) && castlingRookFrom(board, right) == to &&
+        (chess960 || !castlesAsInStandardChess(board, right, from)))
       return {makeMoveCode(from, castlingKingTo(right), KIND_CASTLING), false};
   }
   const bool capture = (board.occupancy[colour ^ 1] & squareBit(to)) != 0;
@@ -301,8 +309,10 @@ std::string moveToText(Move move) {
 }
 
 std::string moveToText(const Board& board, Move move, bool chess960) {
-  if (!chess960 || !isCastling(move)) return moveToText(move);
-  const int rookFrom = castlingRookFrom(board, castlingRightOf(move));
+  if (!isCastling(move)) return moveToText(move);
+  const int right = castlingRightOf(move);
+  if (!chess960 && castlesAsInStandardChess(board, right, moveFrom(move))) return moveToText(move);
+  const int rookFrom = castlingRookFrom(board, right);
   return moveToText(makeMoveCode(moveFrom(move), rookFrom, KIND_QUIET));
 }
 

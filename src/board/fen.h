@@ -37,7 +37,9 @@ struct ParsedMove {
 // The move text denotes for board's side to move; no legality check.
 // Castling is the king's two-square move in standard chess (e1g1) and the
 // king taking its own rook in Chess960 (e1h1); written the other way it
-// reads as a plain king move, which is not legal.
+// reads as a plain king move, which is not legal. A castling right whose king
+// is off the e-file or whose rook is off its corner (a Chess960 position kept
+// after leaving Chess960) is written as the king taking its rook in both.
 ParsedMove parseMove(const Board& board, const std::string& text, bool chess960 = false);
 
 // Whether text has the form of a coordinate move: two squares a1..h8 and, as
@@ -46,7 +48,7 @@ bool isMoveText(const std::string& text);
 
 // Castling as in standard chess.
 std::string moveToText(Move move);
-// Castling in the form of the mode; board is the position of the move or any
+// Castling in the form of the mode, as parseMove reads it; board is the position of the move or any
 // position before it, since a rook keeps its castling file while the right lasts.
 std::string moveToText(const Board& board, Move move, bool chess960);
 

@@ -194,8 +194,8 @@ void searchIteration(Deepening& d) {
       d.completedDepth = d.depth;
     }
     // A mate limit is met once an iteration completes with a short enough mate
-    // for the first line; while pondering it waits for ponderhit like any limit.
-    if (line == 1 && provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
+    // for the first line; a ponder search then waits for ponderhit.
+    if (line == 1 && provesMate(d.score, d.tm.mateLimit)) d.mateProven = true;
   }
 }
 
@@ -227,7 +227,7 @@ void takeOverDeeperIteration(Deepening& d, int depth) {
   d.printedNodes = printResultLine(d.board, d.depth, 1, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
   d.completedScore = d.score;
   d.completedDepth = d.depth;
-  if (provesMate(d.score, d.tm.mateLimit) && !pondering) d.mateProven = true;
+  if (provesMate(d.score, d.tm.mateLimit)) d.mateProven = true;
 }
 
 // The early exit: when no other root move comes close to the best one in a
@@ -243,15 +243,15 @@ bool noAlternativeComesClose(Deepening& d) {
 }
 
 // Thread 0's end of a search: the other threads unwind; a ponder search waits
-// for ponderhit or stop, and an infinite one for stop, unless the mate it was
-// told to find is proven; then the bestmove line.
+// for ponderhit or stop, and an infinite one for stop (a search for a mate
+// alone only until the mate is proven); then the bestmove line.
 void finish(Deepening& d) {
   // A helper may reach the node limit just after thread 0 printed a completed
   // iteration; then one more line shows the count the search ended with.
   if (searchNodeLimit && d.printedNodes < searchNodeLimit && searchTotals().nodes >= searchNodeLimit)
     printInterruptedLine(d.depth + 1, elapsedMilliseconds());
   abortSearch = true;
-  waitForRelease(d.tm.infinite && !d.mateProven);
+  waitForRelease(d.tm.untilStop || (d.tm.infinite && !d.mateProven));
   const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
   printFinalLines(d);
   assert(isLegalMove(d.board, d.bestMove));
@@ -275,6 +275,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     if (d.main) {
       td.iterationDepth = d.depth;
       td.takeOverLimit = takeOverLimit(tm);
+      td.depthLimit = depthLimit(tm);
     }
     searchIteration(d);
     td.iterationDepth = 0;

@@ -23,6 +23,7 @@ struct TimeManagement {
   int32_t mateLimit = 0;       // stop at a proven mate in at most this many moves; 0 = none
   bool infinite = false;       // no bestmove before stop, unless the mate it looks for is proven
   uint64_t softNodeLimit = 0;  // no new iteration starts once thread 0 has searched this many; 0 = none
+  bool untilStop = false;      // go infinite: no bestmove before stop, not even at a proven mate
 };
 
 struct PrincipalVariation {

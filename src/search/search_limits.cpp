@@ -44,9 +44,12 @@ void pollSearchLimits(SearchThreadData& td) {
     const int completed = completedIterationDepth();
     if (completed >= td.iterationDepth && completed <= td.takeOverLimit) td.abandonIteration = true;
   }
-  // No limit applies while the opponent thinks.
+  // No limit applies while the opponent thinks. After ponderhit a ponder
+  // search that has gone past its depth limit answers at once (the first
+  // iteration always completes).
   if (pondering.load(std::memory_order_relaxed)) return;
-  if ((mainThread && hardTimeLimit < uint64_t(elapsedMilliseconds())) ||
+  const bool pastDepthLimit = td.iterationDepth > 1 && td.iterationDepth > td.depthLimit;
+  if ((mainThread && (hardTimeLimit < uint64_t(elapsedMilliseconds()) || pastDepthLimit)) ||
       (searchNodeLimit && totalNodes() >= searchNodeLimit))
     abortSearch = true;
 }

@@ -1,7 +1,7 @@
 // startSearch: the entry of every search. Builds the root move list, prepares
-// every thread's record, applies the tablebase ranking and the client's root
-// move restriction, sets the time limits and runs iterative deepening on one or
-// more threads.
+// every thread's record, applies the client's root move restriction and then
+// the tablebase ranking of the moves it allows, sets the time limits and runs
+// iterative deepening on one or more threads.
 #include <algorithm>
 #include <limits>
 #include <thread>
@@ -64,15 +64,6 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     }
   }
 
-  SearchThreadData& first = *threadDataList[0];
-  tbProbeLimit = std::min<int>(maxTablebasePieces, syzygyProbeLimit);
-  int32_t tbRootValue = 0;
-  bool tbRootHit = false;
-  uint64_t rootTbHits = 0;
-  rankRootMoves(*board, rootMoves, first.historyKeys, first.historyCount, tbProbeLimit, tbRootValue, tbRootHit,
-                rootTbHits);
-  first.tbHits = first.tbHits + rootTbHits;
-
   if (!searchMoves->empty()) {
     MoveList kept;
     for (const Move m : rootMoves)
@@ -84,6 +75,15 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     // A restriction that matches no legal move cannot be honoured: search them all.
     if (!kept.empty()) rootMoves = kept;
   }
+
+  SearchThreadData& first = *threadDataList[0];
+  tbProbeLimit = std::min<int>(maxTablebasePieces, syzygyProbeLimit);
+  int32_t tbRootValue = 0;
+  bool tbRootHit = false;
+  uint64_t rootTbHits = 0;
+  rankRootMoves(*board, rootMoves, first.historyKeys, first.historyCount, tbProbeLimit, tbRootValue, tbRootHit,
+                rootTbHits);
+  first.tbHits = first.tbHits + rootTbHits;
 
   hardTimeLimit = hardTimeLimitFor(*timeManagement, rootMoves.count);
 

@@ -43,6 +43,7 @@ struct alignas(64) SearchThreadData {
   // that iteration because a helper has already completed it.
   int32_t iterationDepth;
   int32_t takeOverLimit;
+  int32_t depthLimit;  // the search's last depth, for the limit checks after ponderhit
   bool abandonIteration;
   int32_t qsearchRootPly;
   Move killers[KILLER_PLIES][2];

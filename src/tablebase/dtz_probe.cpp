@@ -124,6 +124,14 @@ void releaseDtzCache() {
   }
 }
 
+void dropShrunkDtzTables() {
+  for (DtzCacheSlot& slot : dtzCache) {
+    if (!slot.entry || !mappedFileShrank(slot.entry->mapping)) continue;
+    freeDtzEntry(slot.entry);
+    slot = DtzCacheSlot{0, 0, nullptr};
+  }
+}
+
 int probeDtz(const Board& board, ProbeOutcome& success) {
   const int wdl = probeWdl(board, success);
   if (wdl == 0 || success == PROBE_FAILED) return 0;

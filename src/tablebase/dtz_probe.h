@@ -23,3 +23,5 @@ constexpr int wdlToDtz[5] = {-1, -101, 0, 101, 1};
 
 // Unmaps and frees every cached table and empties the cache.
 void releaseDtzCache();
+// Unmaps, frees and forgets every cached table whose file has shrunk.
+void dropShrunkDtzTables();

@@ -50,7 +50,13 @@ const uint8_t* mapTablebaseFile(const std::string& name, const char* extension, 
     return nullptr;
   }
   const size_t length = static_cast<size_t>(info.st_size);
-  // An empty file cannot be mapped: mmap refuses a length of 0 (EINVAL).
+  // An empty file cannot be mapped (mmap refuses a length of 0) and holds no
+  // table: it is damaged like any other file too short for its header.
+  if (length == 0) {
+    writeLine("info string Corrupted table: " + name + extension);
+    ::close(fd);
+    return nullptr;
+  }
   void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) {
     const unsigned long error = static_cast<unsigned long>(errno);
@@ -59,13 +65,20 @@ const uint8_t* mapTablebaseFile(const std::string& name, const char* extension, 
     ::close(fd);
     return nullptr;
   }
-  ::close(fd);
   mapping.address = address;
   mapping.length = length;
+  mapping.fd = fd;
   return static_cast<const uint8_t*>(address);
+}
+
+bool mappedFileShrank(const TableMapping& mapping) {
+  if (!mapping.address) return false;
+  struct stat info;
+  return ::fstat(mapping.fd, &info) != 0 || info.st_size < 0 || static_cast<size_t>(info.st_size) < mapping.length;
 }
 
 void unmapTablebaseFile(TableMapping& mapping) {
   if (mapping.address) ::munmap(mapping.address, mapping.length);
+  if (mapping.fd >= 0) ::close(mapping.fd);
   mapping = TableMapping{};
 }

@@ -18,4 +18,8 @@ bool tableFileExists(const std::string& name, const char* extension);
 // or the file was there but could not be mapped (true, already reported).
 const uint8_t* mapTablebaseFile(const std::string& name, const char* extension, TableMapping& mapping, bool& found);
 
+// Whether the file of a mapping is now shorter than the mapping: reading the
+// part past its end would kill the process (SIGBUS).
+bool mappedFileShrank(const TableMapping& mapping);
+
 void unmapTablebaseFile(TableMapping& mapping);

@@ -151,6 +151,14 @@ void releaseTablebases() {
 
 }  // namespace
 
+void recheckTablebaseFiles() {
+  for (int i = 0; i < pieceEntryCount; ++i)
+    if (mappedFileShrank(pieceEntries[i].header.mapping)) releaseEntry(pieceEntries[i].header);
+  for (int i = 0; i < pawnEntryCount; ++i)
+    if (mappedFileShrank(pawnEntries[i].header.mapping)) releaseEntry(pawnEntries[i].header);
+  dropShrunkDtzTables();
+}
+
 const std::vector<std::string>& tablebaseNames() {
   static const std::vector<std::string> names = buildNames();
   return names;

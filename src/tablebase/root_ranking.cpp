@@ -53,6 +53,19 @@ bool rankByDtz(const Board& board, const MoveList& rootMoves, int rootDtz, int* 
   return true;
 }
 
+// The distance to zeroing of the best of the moves valued by rankByDtz: the
+// quickest win, else a draw, else the longest loss.
+int bestDtzOf(const int* values, int count) {
+  int quickestWin = 0, longestLoss = 0;
+  bool draw = false;
+  for (int i = 0; i < count; ++i) {
+    if (values[i] > 0 && (quickestWin == 0 || values[i] < quickestWin)) quickestWin = values[i];
+    if (values[i] == 0) draw = true;
+    if (values[i] < longestLoss) longestLoss = values[i];
+  }
+  return quickestWin > 0 ? quickestWin : draw ? 0 : longestLoss;
+}
+
 }  // namespace
 
 int32_t tbRootValueOfDtz(int dtz, int f) {
@@ -67,14 +80,18 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
   if (tbProbeLimit == 0 || popCount(allPieces(board)) > tbProbeLimit) return;
   const int rootMoveCount = rootMoves.count;
   int values[MAX_MOVES];
+  // A client's root move restriction may leave out the moves that achieve
+  // the root's own result: then the best of the moves left sets the value.
+  const bool restricted = rootMoveCount < legalMoves(board, board.sideToMove).count;
 
   // Tables that contradict each other (a damaged file the checks did not
   // catch) can leave no move passing: then nothing is ranked and the search
   // sees every legal move.
   const MoveList allMoves = rootMoves;
   ProbeOutcome success = PROBE_FROM_TABLE;
-  const int dtz = probeDtz(board, success);
-  if (success != PROBE_FAILED && rankByDtz(board, rootMoves, dtz, values)) {
+  const int rootDtz = probeDtz(board, success);
+  if (success != PROBE_FAILED && rankByDtz(board, rootMoves, rootDtz, values)) {
+    const int dtz = restricted ? bestDtzOf(values, rootMoveCount) : rootDtz;
     const int f = board.fiftyMoveCounter;
     tbRootValue = syzygy50MoveRule ? tbRootValueOfDtz(dtz, f) : dtz > 0 ? 16000 : dtz < 0 ? -16000 : 0;
     if (dtz > 0) {
@@ -116,7 +133,7 @@ void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* hist
     if (success == PROBE_FAILED) return;
     largest = std::max(largest, values[i]);
   }
-  tbRootValue = ROOT_VALUE_OF_WDL[wdl + 2];
+  tbRootValue = ROOT_VALUE_OF_WDL[(restricted ? largest : wdl) + 2];
   filterMoves(rootMoves, values, [largest](int v) { return v == largest; });
   tbRootHit = true;
   tbHits += static_cast<uint64_t>(rootMoveCount);

@@ -18,6 +18,11 @@ extern int maxTablebasePieces;
 // of directories kept exactly as given; empty or "<empty>" only unloads.
 void loadTablebases(const std::string& path);
 
+// While no search runs (a new game): a table file that has shrunk since it
+// was mapped is let go, so that no probe reads past its end, and the next
+// probe of its material maps it anew, reporting it when it is damaged.
+void recheckTablebaseFiles();
+
 // Win/draw/loss for the side to move. A blessed loss and a cursed win are a
 // loss and a win that the fifty-move rule turns into draws.
 enum Wdl : int { WDL_LOSS = -2, WDL_BLESSED_LOSS = -1, WDL_DRAW = 0, WDL_CURSED_WIN = 1, WDL_WIN = 2 };
@@ -49,8 +54,9 @@ int probeDtz(const Board& board, ProbeOutcome& success);
 
 // Root step of a search: keeps the root moves that preserve the tablebase
 // result and sets the value the search reports. On entry tbProbeLimit holds
-// the most pieces to probe (at most maxTablebasePieces), tbRootValue 0 and
-// tbRootHit false. historyKeys and
-// historyCount are the game history before the root.
+// the most pieces to probe (at most maxTablebasePieces), tbRootValue 0 and tbRootHit false. historyKeys and
+// historyCount are the game history before the root. rootMoves may hold only
+// some of the legal moves (a client's restriction): then the best of those
+// sets the value, whatever the root's own result.
 void rankRootMoves(const Board& board, MoveList& rootMoves, const uint64_t* historyKeys, int historyCount,
                    int& tbProbeLimit, int32_t& tbRootValue, bool& tbRootHit, uint64_t& tbHits);

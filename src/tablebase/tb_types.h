@@ -10,10 +10,12 @@
 
 constexpr int TB_MAX_PIECES = 6;
 
-// A read-only view of a whole table file.
+// A read-only view of a whole table file, and the file kept open so that its
+// size can be checked against the view later.
 struct TableMapping {
   void* address = nullptr;
   size_t length = 0;
+  int fd = -1;
 };
 
 // Decoder of one stored side of one file section. Allocated in one piece with

@@ -96,6 +96,7 @@ void readLimits(UciState& state, TimeManagement& tm) {
   // Looking for a mate with nothing else to end the search goes on as an
   // analysis does, until stop.
   tm.infinite = infinite || (mate && !moveTime && !depth && !nodes && !ownTime);
+  tm.untilStop = infinite;
 }
 
 }  // namespace

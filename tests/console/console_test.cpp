@@ -124,6 +124,7 @@ TEST_P(Console, PositionRefusalsKeepThePreviousPosition) {
     const char* reason;
   } cases[] = {
       {"position fen 8/8/8/8/8/8/8/K7 w - -", "one black king"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 W - - 0 1", "side to move must be w or b"},
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "counters"},
       {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e3", "illegal move 'e1e3'"},
       {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e5", "illegal move 'e7e5'"},

@@ -106,6 +106,8 @@ TEST_P(Client, AnalysisAndPonderWaitForTheClient) {
       {MATE_IN_ONE, "go ponder depth 2", "ponderhit", "bestmove d1d8"},
       {MATE_IN_ONE, "go ponder wtime 1000 btime 1000", "ponderhit", "bestmove d1d8"},
       {MATE_IN_ONE, "go depth 3 infinite", "stop", "bestmove d1d8"},
+      {MATE_IN_ONE, "go infinite mate 2", "stop", "bestmove d1d8"},
+      {MATE_IN_ONE, "go ponder mate 1", "ponderhit", "bestmove d1d8"},
       {CHECKMATED, "go infinite", "stop", "bestmove (none)"},
       {CHECKMATED, "go ponder movetime 100", "ponderhit", "bestmove (none)"},
       {CHECKMATED, "go ponder", "stop", "bestmove (none)"},
@@ -119,6 +121,21 @@ TEST_P(Client, AnalysisAndPonderWaitForTheClient) {
     sendLine(engine, c.release);
     EXPECT_EQ(oneBestmove(5000), c.bestmove);
     EXPECT_LT(msSince(released), 1000);
+  }
+}
+
+// Past its depth or node limit while pondering, a search answers at ponderhit.
+TEST_P(Client, PonderSearchPastItsLimitsAnswersAtPonderhit) {
+  for (const char* go : {"go ponder depth 3", "go ponder nodes 1000"}) {
+    SCOPED_TRACE(go);
+    sendLine(engine, "position startpos moves e2e4");
+    sendLine(engine, go);
+    expectWaiting(1500);  // deep enough that one more iteration takes a while
+    const auto released = Clock::now();
+    sendLine(engine, "ponderhit");
+    untilBestmove(5000);
+    EXPECT_LT(msSince(released), 500);
+    EXPECT_TRUE(silentFor(engine, 200)) << "a second bestmove";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "support/test_support.h"
@@ -21,8 +22,10 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 }
 
 // Clears the tables as ucinewgame does, sets the position as the position
-// command does, searches it to depth and returns the lines printed.
-inline std::vector<std::string> searchLines(const std::string& positionLine, int depth) {
+// command does, searches it to depth, restricted to the moves given as
+// searchmoves would, and returns the lines printed.
+inline std::vector<std::string> searchLines(const std::string& positionLine, int depth,
+                                            const std::vector<std::string>& searchMoves = {}) {
   UciState& state = engineState();
   readCommandLine(state, positionLine);
   ucinewgameCommand(state);
@@ -30,6 +33,7 @@ inline std::vector<std::string> searchLines(const std::string& positionLine, int
   positionCommand(state);
   state.timeManagement = TimeManagement{MODE_DEPTH, depth, 0};
   state.searchMoves.clear();
+  for (const std::string& move : searchMoves) state.searchMoves.push(parseMove(state.position, move).move);
   searchStopped = false;
   abortSearch = false;
   startSearch(&state.position, &state.timeManagement, &state.searchMoves);

@@ -355,6 +355,25 @@ TEST_F(Chess960Uci, PositionsAndMovesFollowTheMode) {
   EXPECT_NE(diagram.find("  abcdefgh\nFen: 4k3/8/8/8/8/8/8/R3K1R1 w GA - 0 1\n"), std::string::npos) << diagram;
 }
 
+TEST_F(Chess960Uci, CastlingOffTheStandardSquaresKeepsItsTextAfterLeavingChess960) {
+  // With the king on b1 the standard text of the a-side castling would be
+  // b1c1, the king's plain step: the king takes its rook instead, and every
+  // move's text reads back as that move.
+  chess960 = true;
+  EXPECT_EQ(run("position fen rk5r/pp6/8/8/8/8/PP6/RK5R w HAha - 0 1"), "");
+  chess960 = false;
+  const Board board = engineState().position;
+  std::vector<std::string> castlings;
+  for (const Move move : legalMoves(board, WHITE)) {
+    const std::string text = moveToText(board, move, false);
+    EXPECT_EQ(parseMove(board, text, false).move, move) << text;
+    if (isCastling(move)) castlings.push_back(text);
+  }
+  std::sort(castlings.begin(), castlings.end());
+  EXPECT_EQ(castlings, (std::vector<std::string>{"b1a1", "b1h1"}));
+  EXPECT_FALSE(isCastling(parseMove(board, "b1c1", false).move));
+}
+
 TEST_F(Chess960Uci, TheSearchFindsAndWritesACastlingMate) {
   // Castling is the only mate: the rook lands on f1, the king's old square.
   chess960 = true;

@@ -73,6 +73,8 @@ TEST(Fen, ErrorsNameTheBadField) {
       {"4k3/8/8/8/8/8/8/4K4 w - -", "eight squares"},
       {"4k3/8/8/8/8/8/8/4X3 w - -", "unknown character"},
       {"4k3/8/8/8/8/8/8/4K3 w - x3", "en-passant"},
+      {"4k3/8/8/8/8/8/8/4K3 W - -", "side to move must be w or b"},
+      {"4k3/8/8/8/8/8/8/4K3 x - -", "side to move must be w or b"},
       {"4k3/8/8/8/8/8/8/4K3 w - - a b", "counters"},
       {"8/8/8/8/8/8/8/4K3 w - -", "one black king"},
       {"4k3/8/8/8/8/8/8/3KK3 w - -", "one white king"},

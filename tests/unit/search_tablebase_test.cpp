@@ -101,6 +101,49 @@ TEST_F(SearchWithTablebases, LostRootStillPlaysALegalMove) {
   EXPECT_NE(std::find(legal.begin(), legal.end(), parseMove(board, bestmoveOf(output)).move), legal.end());
 }
 
+// The tables rank only the moves a client allows; the score is the best
+// allowed move's own result.
+TEST_F(SearchWithTablebases, SearchMovesLimitTheRankedMoves) {
+  const std::string queenUp = "8/8/8/4k3/8/8/2Q5/K7 w - - 0 1";
+  const struct {
+    std::string fen;
+    std::vector<std::string> allowed;
+    const char* bestmove;
+    int result;  // of the allowed moves' best: 1 win, 0 draw, -1 loss
+    const char* why;
+  } cases[] = {
+      {queenUp, {"c2e4"}, "c2e4", 0, "the only allowed move hangs the queen: a draw"},
+      {queenUp, {"c2e4", "c2c3"}, "c2c3", 1, "of the allowed moves only Qc3 wins"},
+      {"r7/8/8/8/8/2k5/8/1R5K w - - 0 1", {"b1b2"}, "b1b2", -1, "Rb2 hangs the rook: a loss"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> output = searchLines("position fen " + c.fen, 6, c.allowed);
+    EXPECT_EQ(bestmoveOf(output), c.bestmove) << c.why;
+    const std::string result = lastResult(output);
+    const size_t at = result.find(" score cp ");
+    ASSERT_NE(at, std::string::npos) << result;
+    const int cp = std::stoi(result.substr(at + 10));
+    // A tablebase win or loss is beyond 12000 either way; a draw is 0.
+    EXPECT_TRUE(c.result == 0 ? cp == 0 : c.result * cp > 12000) << c.why << "\n" << result;
+  }
+}
+
+TEST_F(SearchWithTablebases, SearchMovesNotAllCoveredAreSearchedUnranked) {
+  // Only KPvK and KQvK: the rook promotion leads to an ending without a table,
+  // so nothing is ranked, and the search still keeps to the allowed moves
+  // although the tables would pick the queen promotion.
+  SKIP_WITHOUT_TABLE("KQvK.rtbz");
+  ScratchDir dir("searchmoves");
+  for (const char* file : {"KPvK.rtbw", "KPvK.rtbz", "KQvK.rtbw", "KQvK.rtbz"}) dir.linkTable(file);
+  testing::internal::CaptureStdout();
+  loadTablebases(dir.str());
+  testing::internal::GetCapturedStdout();
+  const std::vector<std::string> output =
+      searchLines("position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1", 6, {"e1d1", "e7e8r"});
+  const std::string best = bestmoveOf(output);
+  EXPECT_TRUE(best == "e1d1" || best == "e7e8r") << best;
+}
+
 // Five-piece roots (no table) with a capture into a covered four-piece ending.
 // A probed node at ply p scores TB_WIN_SCORE - p for the side that wins there:
 // 16126 units at ply 1, printed as cp 12598 with no root value behind it.

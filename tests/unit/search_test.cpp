@@ -79,6 +79,17 @@ TEST(Search, NoNullMoveWithOnlyPawnsInZugzwang) {
   }
 }
 
+TEST(Search, CountersStayAtTheirLimitsAfterALongReversibleLine) {
+  // A queen up, but 256 reversible moves after a clock of 65279: a fifty-move
+  // draw, with both counters held at their limits rather than wrapped.
+  std::string line = "position fen 8/8/8/4k3/8/8/8/KQ4N1 w - - 65279 65200 moves";
+  for (int i = 0; i < 64; ++i) line += " g1f3 e5e6 f3g1 e6e5";
+  const std::vector<std::string> output = searchLines(line, 6);
+  EXPECT_NE(lastResult(output).find(" score cp 0 "), std::string::npos) << lastResult(output);
+  const std::string fen = toFen(engineState().position);
+  EXPECT_EQ(fen.substr(fen.size() - 12), " 65279 65279") << fen;
+}
+
 TEST(Search, PositionStackRepetitionRules) {
   auto td = newThreadData();
   Board board = parseFen("4k3/8/8/8/8/8/8/R3K3 w - - 20 40");

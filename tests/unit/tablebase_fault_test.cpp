@@ -14,6 +14,7 @@
 #include "tablebase/registry.h"
 #include "tablebase/tablebase.h"
 #include "tablebase/wdl_probe.h"
+#include "uci/command_loop.h"
 
 namespace {
 
@@ -116,13 +117,33 @@ TEST_F(TablebaseFault, TruncatedWdlFiles) {
 
 TEST_F(TablebaseFault, EmptyAndRandomWdlFiles) {
   prepare(QUEEN_AGAINST_ROOK, ".rtbw", {});
-  expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string MapViewOfFile() failed, name = KQvKR.rtbw, error = 22.\n");
+  expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string Corrupted table: KQvKR.rtbw\n");
 
   std::mt19937 rng(11);
   std::vector<char> noise(4096);
   for (char& c : noise) c = char(rng());
   prepare(QUEEN_AGAINST_ROOK, ".rtbw", noise);
   expectWdlDisabled(QUEEN_AGAINST_ROOK, "info string Corrupted table: KQvKR.rtbw\n");
+}
+
+// A file cut short after it was mapped is let go when a new game starts: the
+// next probe maps it anew and reports it, where reading the old mapping past
+// the file's end would have killed the process.
+TEST_F(TablebaseFault, FilesCutAfterMappingAreLetGoAtANewGame) {
+  for (const char* extension : {".rtbw", ".rtbz"}) {
+    SCOPED_TRACE(extension);
+    const std::string file = std::string(QUEEN_AGAINST_ROOK.name) + extension;
+    prepare(QUEEN_AGAINST_ROOK, extension, readBytes(syzygyDir() + "/" + file));
+    const Board board = parseFen(QUEEN_AGAINST_ROOK.fen);
+    ProbeOutcome success = PROBE_FROM_TABLE;
+    EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "");
+    EXPECT_NE(success, 0);
+    std::filesystem::resize_file(dir->path / file, 4096);
+    EXPECT_EQ(capturedOutput([&] { handleCommand(engineState(), "ucinewgame"); }), "");
+    EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "info string Corrupted table: " + file + "\n");
+    EXPECT_EQ(success, 0);
+    expectOtherTableWorks();
+  }
 }
 
 // Only regular files are tables: a directory or a FIFO under a table's name
@@ -231,11 +252,7 @@ TEST_F(TablebaseFault, CorruptDtzFiles) {
     prepare(QUEEN_AGAINST_ROOK, ".rtbz", files[i]);
     ProbeOutcome success = PROBE_FROM_TABLE;
     const std::string first = capturedOutput([&] { probeDtz(board, success); });
-    if (i == 0) {
-      EXPECT_EQ(first, "info string MapViewOfFile() failed, name = KQvKR.rtbz, error = 22.\n");
-    } else {
-      EXPECT_EQ(first, "info string Corrupted table: KQvKR.rtbz\n");
-    }
+    EXPECT_EQ(first, "info string Corrupted table: KQvKR.rtbz\n");
     EXPECT_EQ(success, 0);
     EXPECT_EQ(capturedOutput([&] { probeDtz(board, success); }), "");
     EXPECT_EQ(success, 0);
