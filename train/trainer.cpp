@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "nnue/features.h"
+#include "simd.h"
 
 namespace {
 
@@ -17,11 +18,14 @@ constexpr float SCORE_SCALE = 400.0f;
 inline float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
 // The hidden width is a template parameter so that every loop over it has a
-// known length and vectorises.
+// known length.
 template <int H>
 struct Kernel {
+  static_assert(H % 16 == 0, "the loops take 16 units at a time");
+
   // The accumulators of one position and the network's output.
   static float forward(const float* params, int buckets, const PositionFeatures& features, float* us, float* them) {
+    using namespace simd;
     const float* weights = params;
     const float* bias = params + size_t(NNUE_INPUTS) * H;
     std::memcpy(us, bias, H * sizeof(float));
@@ -29,29 +33,25 @@ struct Kernel {
     for (int k = 0; k < features.count; ++k) {
       const float* rowUs = weights + size_t(features.us[k]) * H;
       const float* rowThem = weights + size_t(features.them[k]) * H;
-      for (int i = 0; i < H; ++i) us[i] += rowUs[i];
-      for (int i = 0; i < H; ++i) them[i] += rowThem[i];
+      for (int i = 0; i < H; i += 8) store(us + i, add(load(us + i), load(rowUs + i)));
+      for (int i = 0; i < H; i += 8) store(them + i, add(load(them + i), load(rowThem + i)));
     }
     const float* output = bias + H + size_t(features.bucket) * 2 * H;
-    // Sixteen partial sums keep the dot product vectorised without
-    // reassociating floating-point additions.
-    float partial[16] = {};
-    for (int i = 0; i < H; i += 16) {
-      for (int j = 0; j < 16; ++j) {
-        const float cUs = std::min(std::max(us[i + j], 0.0f), 1.0f);
-        const float cThem = std::min(std::max(them[i + j], 0.0f), 1.0f);
-        partial[j] += cUs * cUs * output[i + j] + cThem * cThem * output[H + i + j];
-      }
+    Vec sum0 = zero(), sum1 = zero();
+    for (int i = 0; i < H; i += 8) {
+      const Vec cUs = clamp01(load(us + i));
+      const Vec cThem = clamp01(load(them + i));
+      sum0 = mulAdd(mul(cUs, cUs), load(output + i), sum0);
+      sum1 = mulAdd(mul(cThem, cThem), load(output + H + i), sum1);
     }
-    float sum = bias[H + size_t(buckets) * 2 * H + features.bucket];  // the output bias
-    for (int j = 0; j < 16; ++j) sum += partial[j];
-    return sum;
+    return sum(add(sum0, sum1)) + bias[H + size_t(buckets) * 2 * H + features.bucket];
   }
 
   // Adds the gradient of sum (sigmoid(output) - target)^2 over records to
   // gradient; returns that sum.
   static double accumulate(const float* params, float* gradient, int buckets, const TrainingRecord* records,
                            size_t count, float wdl) {
+    using namespace simd;
     alignas(64) float us[H], them[H], dUs[H], dThem[H];
     const size_t biasAt = size_t(NNUE_INPUTS) * H;
     const size_t outputAt = biasAt + H;
@@ -67,21 +67,25 @@ struct Kernel {
       const float* output = params + outputAt + size_t(features.bucket) * 2 * H;
       float* gOutput = gradient + outputAt + size_t(features.bucket) * 2 * H;
       gradient[outputBiasAt + features.bucket] += g;
-      for (int i = 0; i < H; ++i) {
-        const float cUs = std::min(std::max(us[i], 0.0f), 1.0f);
-        const float cThem = std::min(std::max(them[i], 0.0f), 1.0f);
-        gOutput[i] += g * cUs * cUs;
-        gOutput[H + i] += g * cThem * cThem;
-        dUs[i] = us[i] < 1.0f ? 2.0f * g * output[i] * cUs : 0.0f;
-        dThem[i] = them[i] < 1.0f ? 2.0f * g * output[H + i] * cThem : 0.0f;
-      }
+      // d(c^2)/dx = 2c inside (0, 1), 0 outside (c is 0 below).
+      const Vec vg = broadcast(g), twoG = broadcast(2.0f * g);
       float* gBias = gradient + biasAt;
-      for (int i = 0; i < H; ++i) gBias[i] += dUs[i] + dThem[i];
+      for (int i = 0; i < H; i += 8) {
+        const Vec xUs = load(us + i), xThem = load(them + i);
+        const Vec cUs = clamp01(xUs), cThem = clamp01(xThem);
+        store(gOutput + i, mulAdd(vg, mul(cUs, cUs), load(gOutput + i)));
+        store(gOutput + H + i, mulAdd(vg, mul(cThem, cThem), load(gOutput + H + i)));
+        const Vec du = whereBelowOne(xUs, mul(mul(twoG, load(output + i)), cUs));
+        const Vec dt = whereBelowOne(xThem, mul(mul(twoG, load(output + H + i)), cThem));
+        store(dUs + i, du);
+        store(dThem + i, dt);
+        store(gBias + i, add(load(gBias + i), add(du, dt)));
+      }
       for (int k = 0; k < features.count; ++k) {
         float* rowUs = gradient + size_t(features.us[k]) * H;
-        for (int i = 0; i < H; ++i) rowUs[i] += dUs[i];
+        for (int i = 0; i < H; i += 8) store(rowUs + i, add(load(rowUs + i), load(dUs + i)));
         float* rowThem = gradient + size_t(features.them[k]) * H;
-        for (int i = 0; i < H; ++i) rowThem[i] += dThem[i];
+        for (int i = 0; i < H; i += 8) store(rowThem + i, add(load(rowThem + i), load(dThem + i)));
       }
     }
     return loss;
@@ -190,6 +194,12 @@ double trainEpoch(FloatNetwork& network, OptimiserState& state, const TrainingRe
     });
   }
   return count ? total / double(count) : 0.0;
+}
+
+double addLossGradient(const FloatNetwork& network, const TrainingRecord* records, size_t count, float wdl,
+                       std::vector<float>& gradient) {
+  return accumulateGradients(network.hidden, network.params.data(), gradient.data(), network.buckets, records, count,
+                             wdl);
 }
 
 double meanLoss(const FloatNetwork& network, const TrainingRecord* records, size_t count, float wdl, ThreadPool& pool) {

@@ -40,6 +40,11 @@ struct Workspace {
 double trainEpoch(FloatNetwork& network, OptimiserState& state, const TrainingRecord* records, size_t count,
                   const TrainSettings& settings, float learningRate, ThreadPool& pool, Workspace& workspace);
 
+// Adds the gradient of the summed loss over records to gradient (sized as
+// the parameters); returns the summed loss. On the calling thread.
+double addLossGradient(const FloatNetwork& network, const TrainingRecord* records, size_t count, float wdl,
+                       std::vector<float>& gradient);
+
 // Mean of (sigmoid(output) - target)^2 over records.
 double meanLoss(const FloatNetwork& network, const TrainingRecord* records, size_t count, float wdl, ThreadPool& pool);
 

@@ -271,6 +271,44 @@ TEST(TrainNetwork, FileHasTheFormatsSizeAndReadsBack) {
   fs::remove_all(dir);
 }
 
+TEST(TrainRun, GradientMatchesFiniteDifferences) {
+  // Every group of parameters: feature weights of both perspectives' rows,
+  // feature bias, output weights of both halves and every bucket, output bias.
+  FloatNetwork network = fixtureNetwork(256, 8, 17);
+  const std::vector<TrainingRecord> records = materialPositions(64, 23);
+  ThreadPool pool(1);
+  std::vector<float> gradient(network.params.size(), 0.0f);
+  addLossGradient(network, records.data(), records.size(), 0.3f, gradient);
+  const double n = double(records.size());
+  const size_t featureBias = size_t(768) * 256, outputWeights = featureBias + 256,
+               outputBias = outputWeights + 8 * 2 * 256;
+  const std::pair<size_t, size_t> groups[] = {
+      {0, featureBias}, {featureBias, outputWeights}, {outputWeights, outputBias}, {outputBias, outputBias + 8}};
+  std::mt19937_64 rng(5);
+  for (const auto& [first, last] : groups) {
+    int large = 0;
+    for (int pick = 0; pick < 24; ++pick) {
+      // Feature weights of pieces on the board, so that most picks count.
+      size_t i = first + rng() % (last - first);
+      if (first == 0) {
+        const PositionFeatures features = positionFeatures(records[rng() % records.size()], 8);
+        i = size_t(features.us[rng() % size_t(features.count)]) * 256 + rng() % 256;
+      }
+      const float original = network.params[i];
+      const float h = 2e-3f;
+      network.params[i] = original + h;
+      const double up = meanLoss(network, records.data(), records.size(), 0.3f, pool) * n;
+      network.params[i] = original - h;
+      const double down = meanLoss(network, records.data(), records.size(), 0.3f, pool) * n;
+      network.params[i] = original;
+      const double numeric = (up - down) / (2 * h);
+      EXPECT_NEAR(gradient[i], numeric, 0.05 * std::abs(numeric) + 2e-4) << "parameter " << i;
+      large += std::abs(numeric) > 2e-3;
+    }
+    EXPECT_GE(large, 8) << "too few parameters with a gradient in [" << first << ", " << last << ")";
+  }
+}
+
 TEST(TrainRun, TrainingLowersTheLossOnAFixture) {
   std::vector<TrainingRecord> records = materialPositions(24000, 21);
   const size_t validation = 2000;
