@@ -1,11 +1,18 @@
 #include "dataset.h"
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "network.h"
 
 bool loadRecords(const std::vector<std::string>& files, LoadedData& data, std::string& error) {
+  // One allocation for all files: growing the array file by file would need
+  // twice the memory for a moment.
+  std::error_code code;
+  uintmax_t total = 0;
+  for (const std::string& path : files) total += std::filesystem::file_size(path, code) * !code;
+  data.records.reserve(data.records.size() + size_t(total / sizeof(TrainingRecord)));
   for (const std::string& path : files) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
