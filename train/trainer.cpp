@@ -1,6 +1,7 @@
 #include "trainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -120,8 +121,9 @@ double sumLoss(int hidden, const float* params, int buckets, const TrainingRecor
   }
 }
 
-// [first, last) of part `index` of `parts` equal parts of count.
-inline size_t sliceStart(size_t count, int parts, int index) { return count * size_t(index) / size_t(parts); }
+// The pieces of work the threads take one after another.
+constexpr size_t RECORDS_PER_PIECE = 128;
+constexpr size_t PARAMS_PER_PIECE = 16 * 512;
 
 // Sums the threads' gradients over the parameters [first, last), divides by
 // the batch size, applies AdamW and clears the buffers for the next batch.
@@ -177,20 +179,27 @@ double trainEpoch(FloatNetwork& network, OptimiserState& state, const TrainingRe
   for (size_t start = 0; start < count; start += size_t(settings.batch)) {
     const size_t batch = std::min(size_t(settings.batch), count - start);
     const TrainingRecord* batchRecords = records + start;
+    // Work is handed out in small pieces, so a thread that the machine
+    // holds back does not hold the others back at the end of the batch.
+    std::atomic<size_t> nextRecord{0};
     pool.run([&](int t) {
-      const size_t first = sliceStart(batch, threads, t), last = sliceStart(batch, threads, t + 1);
-      workspace.losses[size_t(t) * 8] =
-          accumulateGradients(network.hidden, network.params.data(), workspace.gradients[size_t(t)].data(),
-                              network.buckets, batchRecords + first, last - first, settings.wdl);
+      double loss = 0;
+      float* gradient = workspace.gradients[size_t(t)].data();
+      for (size_t first; (first = nextRecord.fetch_add(RECORDS_PER_PIECE)) < batch;) {
+        const size_t last = std::min(batch, first + RECORDS_PER_PIECE);
+        loss += accumulateGradients(network.hidden, network.params.data(), gradient, network.buckets,
+                                    batchRecords + first, last - first, settings.wdl);
+      }
+      workspace.losses[size_t(t) * 8] = loss;
     });
     for (int t = 0; t < threads; ++t) total += workspace.losses[size_t(t) * 8];
     ++state.step;
-    pool.run([&](int t) {
-      // Slices of whole cache lines, so no two threads write one line.
-      const size_t lines = (params + 15) / 16;
-      const size_t first = std::min(params, sliceStart(lines, threads, t) * 16);
-      const size_t last = std::min(params, sliceStart(lines, threads, t + 1) * 16);
-      applyStep(network, state, workspace, first, last, 1.0f / float(batch), learningRate, settings.weightDecay);
+    // Pieces of whole cache lines, so no two threads write one line.
+    std::atomic<size_t> nextParam{0};
+    pool.run([&](int) {
+      for (size_t first; (first = nextParam.fetch_add(PARAMS_PER_PIECE)) < params;)
+        applyStep(network, state, workspace, first, std::min(params, first + PARAMS_PER_PIECE), 1.0f / float(batch),
+                  learningRate, settings.weightDecay);
     });
   }
   return count ? total / double(count) : 0.0;
@@ -205,10 +214,13 @@ double addLossGradient(const FloatNetwork& network, const TrainingRecord* record
 double meanLoss(const FloatNetwork& network, const TrainingRecord* records, size_t count, float wdl, ThreadPool& pool) {
   if (count == 0) return 0.0;
   std::vector<double> sums(size_t(pool.size()) * 8, 0.0);
+  std::atomic<size_t> next{0};
   pool.run([&](int t) {
-    const size_t first = sliceStart(count, pool.size(), t), last = sliceStart(count, pool.size(), t + 1);
-    sums[size_t(t) * 8] =
-        sumLoss(network.hidden, network.params.data(), network.buckets, records + first, last - first, wdl);
+    double sum = 0;
+    for (size_t first; (first = next.fetch_add(RECORDS_PER_PIECE)) < count;)
+      sum += sumLoss(network.hidden, network.params.data(), network.buckets, records + first,
+                     std::min(count, first + RECORDS_PER_PIECE) - first, wdl);
+    sums[size_t(t) * 8] = sum;
   });
   double total = 0;
   for (int t = 0; t < pool.size(); ++t) total += sums[size_t(t) * 8];
