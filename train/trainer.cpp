@@ -194,7 +194,8 @@ double trainEpoch(FloatNetwork& network, OptimiserState& state, const TrainingRe
     });
     for (int t = 0; t < threads; ++t) total += workspace.losses[size_t(t) * 8];
     ++state.step;
-    // Pieces of whole cache lines, so no two threads write one line.
+    // Large pieces of parameters: few cache lines at their edges for two
+    // threads to share.
     std::atomic<size_t> nextParam{0};
     pool.run([&](int) {
       for (size_t first; (first = nextParam.fetch_add(PARAMS_PER_PIECE)) < params;)
