@@ -330,6 +330,11 @@ TEST(TrainRun, TrainingLowersTheLossOnAFixture) {
   EXPECT_LT(after, 0.4 * before) << "validation loss " << before << " -> " << after;
   EXPECT_LT(lastEpoch, firstEpoch);
   for (float w : network.params) ASSERT_LE(std::abs(w), WEIGHT_LIMIT);
+  // The quantised network has learnt material, for the side to move.
+  const QuantisedNetwork quantised = quantiseNetwork(network);
+  EXPECT_GT(quantisedForwardCp(quantised, packRecord("4k3/8/8/8/8/8/8/3QK3", 0, 0, 1)), 300);
+  EXPECT_LT(quantisedForwardCp(quantised, packRecord("4k3/8/8/8/8/8/8/3QK3", 1, 0, 1)), -300);
+  EXPECT_LT(std::abs(quantisedForwardCp(quantised, packRecord("3qk3/8/8/8/8/8/8/3QK3", 0, 0, 1))), 150);
   // The thread count changes only the order of float additions.
   EXPECT_EQ(state.step, 4 * ((records.size() - validation + 511) / 512));
 }
