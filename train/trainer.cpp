@@ -22,21 +22,44 @@ inline float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 // known length.
 template <int H>
 struct Kernel {
-  static_assert(H % 16 == 0, "the loops take 16 units at a time");
+  // The row loops work on 64 units at a time, held in eight registers.
+  static_assert(H % 64 == 0, "the row loops take 64 units at a time");
+  static constexpr int BLOCK = 64;
+
+  // out = bias + the sum of the rows.
+  static void addRows(float* out, const float* bias, const float* weights, const uint16_t* rows, int count) {
+    using namespace simd;
+    for (int b = 0; b < H; b += BLOCK) {
+      Vec sum[BLOCK / 8];
+      for (int j = 0; j < BLOCK / 8; ++j) sum[j] = load(bias + b + 8 * j);
+      for (int k = 0; k < count; ++k) {
+        const float* row = weights + size_t(rows[k]) * H + b;
+        for (int j = 0; j < BLOCK / 8; ++j) sum[j] = add(sum[j], load(row + 8 * j));
+      }
+      for (int j = 0; j < BLOCK / 8; ++j) store(out + b + 8 * j, sum[j]);
+    }
+  }
+
+  // Adds delta to each of the rows.
+  static void scatterAdd(float* gradient, const float* delta, const uint16_t* rows, int count) {
+    using namespace simd;
+    for (int b = 0; b < H; b += BLOCK) {
+      Vec d[BLOCK / 8];
+      for (int j = 0; j < BLOCK / 8; ++j) d[j] = load(delta + b + 8 * j);
+      for (int k = 0; k < count; ++k) {
+        float* row = gradient + size_t(rows[k]) * H + b;
+        for (int j = 0; j < BLOCK / 8; ++j) store(row + 8 * j, add(load(row + 8 * j), d[j]));
+      }
+    }
+  }
 
   // The accumulators of one position and the network's output.
   static float forward(const float* params, int buckets, const PositionFeatures& features, float* us, float* them) {
     using namespace simd;
     const float* weights = params;
     const float* bias = params + size_t(NNUE_INPUTS) * H;
-    std::memcpy(us, bias, H * sizeof(float));
-    std::memcpy(them, bias, H * sizeof(float));
-    for (int k = 0; k < features.count; ++k) {
-      const float* rowUs = weights + size_t(features.us[k]) * H;
-      const float* rowThem = weights + size_t(features.them[k]) * H;
-      for (int i = 0; i < H; i += 8) store(us + i, add(load(us + i), load(rowUs + i)));
-      for (int i = 0; i < H; i += 8) store(them + i, add(load(them + i), load(rowThem + i)));
-    }
+    addRows(us, bias, weights, features.us, features.count);
+    addRows(them, bias, weights, features.them, features.count);
     const float* output = bias + H + size_t(features.bucket) * 2 * H;
     Vec sum0 = zero(), sum1 = zero();
     for (int i = 0; i < H; i += 8) {
@@ -82,12 +105,8 @@ struct Kernel {
         store(dThem + i, dt);
         store(gBias + i, add(load(gBias + i), add(du, dt)));
       }
-      for (int k = 0; k < features.count; ++k) {
-        float* rowUs = gradient + size_t(features.us[k]) * H;
-        for (int i = 0; i < H; i += 8) store(rowUs + i, add(load(rowUs + i), load(dUs + i)));
-        float* rowThem = gradient + size_t(features.them[k]) * H;
-        for (int i = 0; i < H; i += 8) store(rowThem + i, add(load(rowThem + i), load(dThem + i)));
-      }
+      scatterAdd(gradient, dUs, features.us, features.count);
+      scatterAdd(gradient, dThem, features.them, features.count);
     }
     return loss;
   }
