@@ -10,9 +10,9 @@
 
 #include "board/fen.h"
 #include "movegen/movegen.h"
+#include "search/time_manager.h"
 #include "support/engine_process.h"
 #include "uci/startup.h"
-#include "uci/time_allocation.h"
 
 namespace {
 

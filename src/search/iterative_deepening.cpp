@@ -15,12 +15,13 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "search/completed_iteration.h"
+#include "search/helper_depths.h"
 #include "search/move_picker.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_output.h"
 #include "search/table_line.h"
-#include "search/time_control.h"
+#include "search/time_manager.h"
 
 namespace {
 

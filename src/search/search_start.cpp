@@ -13,13 +13,12 @@
 #include "search/completed_iteration.h"
 #include "search/search.h"
 #include "search/search_flags.h"
-#include "search/time_control.h"
+#include "search/time_manager.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 
 int32_t multiPV = 1;
 bool chess960 = false;
-int64_t searchStartTime = 0;
 int tbProbeLimit = 0;
 bool silentSearch = false;
 SearchResult lastSearchResult;

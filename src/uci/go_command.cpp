@@ -10,9 +10,9 @@
 #include "board/output.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/time_manager.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
-#include "uci/time_allocation.h"
 
 namespace {
 

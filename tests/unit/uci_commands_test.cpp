@@ -11,34 +11,8 @@
 #include "uci/command_loop.h"
 #include "uci/commands.h"
 #include "uci/options.h"
-#include "uci/time_allocation.h"
 
 namespace {
-
-TEST(TimeAllocation, ClockArithmetic) {
-  struct Case {
-    int64_t time, increment;
-    std::optional<int64_t> movesToGo;
-    int moveNumber, buffer;
-    int32_t allotment, maxAllotment;
-  } cases[] = {
-      {60000, 0, std::nullopt, 1, 300, 1492, 7460},    // 40 moves to go, no increment
-      {10000, 100, std::nullopt, 30, 300, 362, 1810},  // 37 moves to go from move 30
-      {5000, 0, 5, 20, 300, 940, 2773},                // sudden death near the control
-      {2000, 0, 1, 1, 300, 1700, 1683},                // one move to go: the target may pass the limit
-      {2000, 0, 0, 1, 300, 1700, 1683},                // movestogo 0 counts as 1
-      {2000, 0, -4, 1, 300, 1700, 1683},
-      {250, 0, std::nullopt, 1, 300, 0, 0},  // at or below the buffer
-      {3000, 0, 3, 1, 300, 900, 1782},
-      {100000, 0, std::nullopt, 85, 0, 3125, 15625},  // 32 moves to go from move 80 on
-      {20000, 5000, 2, 1, 300, 6238, 18715},          // an increment avoids the sudden-death factors
-  };
-  for (const Case& c : cases) {
-    const Allotment a = allocateTime(c.time, c.increment, c.movesToGo, c.moveNumber, c.buffer);
-    EXPECT_EQ(a.allotment, c.allotment) << c.time << " " << c.increment << " " << c.movesToGo.value_or(-99);
-    EXPECT_EQ(a.maxAllotment, c.maxAllotment) << c.time << " " << c.increment;
-  }
-}
 
 class SetOption : public ::testing::Test {
  protected:

@@ -1,11 +1,12 @@
-// The search clock's decisions and the helper threads' depth schedule, as
-// tables of cases worked out by hand from the rules.
+// The time manager's allocation and the search clock's decisions, as tables
+// of cases worked out by hand from the rules.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
-#include "search/time_control.h"
+#include "search/time_manager.h"
 
 namespace {
 
@@ -26,7 +27,32 @@ TimeManagement limit(int mode, int allotment) {
 
 constexpr uint64_t NO_LIMIT = uint64_t(std::numeric_limits<int64_t>::max());
 
-TEST(TimeControl, HardLimitByModeAndTheSingleMoveCut) {
+TEST(TimeManager, ClockArithmetic) {
+  struct Case {
+    int64_t time, increment;
+    std::optional<int64_t> movesToGo;
+    int moveNumber, buffer;
+    int32_t allotment, maxAllotment;
+  } cases[] = {
+      {60000, 0, std::nullopt, 1, 300, 1492, 7460},    // 40 moves to go, no increment
+      {10000, 100, std::nullopt, 30, 300, 362, 1810},  // 37 moves to go from move 30
+      {5000, 0, 5, 20, 300, 940, 2773},                // sudden death near the control
+      {2000, 0, 1, 1, 300, 1700, 1683},                // one move to go: the target may pass the limit
+      {2000, 0, 0, 1, 300, 1700, 1683},                // movestogo 0 counts as 1
+      {2000, 0, -4, 1, 300, 1700, 1683},
+      {250, 0, std::nullopt, 1, 300, 0, 0},  // at or below the buffer
+      {3000, 0, 3, 1, 300, 900, 1782},
+      {100000, 0, std::nullopt, 85, 0, 3125, 15625},  // 32 moves to go from move 80 on
+      {20000, 5000, 2, 1, 300, 6238, 18715},          // an increment avoids the sudden-death factors
+  };
+  for (const Case& c : cases) {
+    const Allotment a = allocateTime(c.time, c.increment, c.movesToGo, c.moveNumber, c.buffer);
+    EXPECT_EQ(a.allotment, c.allotment) << c.time << " " << c.increment << " " << c.movesToGo.value_or(-99);
+    EXPECT_EQ(a.maxAllotment, c.maxAllotment) << c.time << " " << c.increment;
+  }
+}
+
+TEST(TimeManager, HardLimitByModeAndTheSingleMoveCut) {
   struct Case {
     TimeManagement tm;
     int rootMoves;
@@ -45,7 +71,7 @@ TEST(TimeControl, HardLimitByModeAndTheSingleMoveCut) {
     EXPECT_EQ(hardTimeLimitFor(c.tm, c.rootMoves), c.expected) << c.tm.mode << " " << c.tm.maxAllotment;
 }
 
-TEST(TimeControl, IterationFactors) {
+TEST(TimeManager, IterationFactors) {
   EXPECT_DOUBLE_EQ(iterationFactor(1.0), 1.0);
   EXPECT_DOUBLE_EQ(iterationFactor(1.56), 4.12 / 3);
   EXPECT_DOUBLE_EQ(iterationFactor(0.5), 2.0 / 3);
@@ -94,7 +120,7 @@ TEST(TimeControl, IterationFactors) {
 // With the best move and the score unchanged, the factor settles where
 // t = (2t + 1) / 3 * 0.92 * 0.92, about 0.6475, and iterations stop
 // starting after about 0.55 of the allotment.
-TEST(TimeControl, StableSearchesSettleNearTwoThirdsOfTheBudget) {
+TEST(TimeManager, StableSearchesSettleNearTwoThirdsOfTheBudget) {
   double timeFactor = 1.0;
   int stability = 0;
   for (int i = 0; i < 60; ++i) {
@@ -107,14 +133,14 @@ TEST(TimeControl, StableSearchesSettleNearTwoThirdsOfTheBudget) {
   EXPECT_FALSE(startsNextIteration(clock(10000), false, 5510, timeFactor, 20));
 }
 
-TEST(TimeControl, LateFailHighIsAcceptedOnTheEstablishedMoveNearTheEnd) {
+TEST(TimeManager, LateFailHighIsAcceptedOnTheEstablishedMoveNearTheEnd) {
   EXPECT_TRUE(acceptsLateFailHigh(clock(1000), true, 850));  // 0.85 x 1000
   EXPECT_FALSE(acceptsLateFailHigh(clock(1000), true, 849));
   EXPECT_FALSE(acceptsLateFailHigh(clock(1000), false, 2000));
   EXPECT_FALSE(acceptsLateFailHigh(limit(MODE_MOVE_TIME, 1000), true, 2000));
 }
 
-TEST(TimeControl, EarlyExit) {
+TEST(TimeManager, EarlyExit) {
   struct Case {
     TimeManagement tm;
     bool pondering;
@@ -146,7 +172,7 @@ TEST(TimeControl, EarlyExit) {
   EXPECT_EQ(earlyExitDepth(20), 14);
 }
 
-TEST(TimeControl, NextIterationByMode) {
+TEST(TimeManager, NextIterationByMode) {
   struct Case {
     TimeManagement tm;
     bool pondering;
@@ -176,64 +202,13 @@ TEST(TimeControl, NextIterationByMode) {
         << c.tm.mode << " " << c.elapsed << " " << c.nextDepth << " " << c.pondering;
 }
 
-TEST(TimeControl, MateLimit) {
+TEST(TimeManager, MateLimit) {
   EXPECT_TRUE(provesMate(MATE_SCORE - 1, 1));
   EXPECT_FALSE(provesMate(MATE_SCORE - 3, 1));  // mate in 2
   EXPECT_TRUE(provesMate(MATE_SCORE - 3, 2));
   EXPECT_FALSE(provesMate(MATE_SCORE - 1, 0));
   EXPECT_FALSE(provesMate(4 - MATE_SCORE, 5));  // being mated
   EXPECT_FALSE(provesMate(TB_WIN_SCORE - 3, 5));
-}
-
-TEST(TimeControl, HelperDepthSchedule) {
-  struct Case {
-    int threadId;
-    std::vector<int> depths;
-  } cases[] = {
-      {1, {1, 2, 5, 6, 9, 10}},
-      {2, {1, 4, 5, 8, 9}},
-      {3, {1, 2, 3, 4, 8, 12, 16, 20, 24}},
-      {5, {1, 2, 3, 7, 8, 9}},
-      {7, {1, 2, 7, 12, 17, 22}},
-      {11, {1, 2, 3, 4, 5, 6, 11, 12, 17, 18}},
-      {16, {1, 4, 7, 10}},
-      {17, {1, 2, 5, 6, 9}},
-      // The other slots of the sixteen, so that every helper's row is pinned.
-      {4, {1, 2, 3, 7, 11, 15, 19, 23}},
-      {6, {1, 4, 5, 8, 9, 12, 13}},
-      {8, {1, 2, 3, 7, 11, 15, 19, 23}},
-      {9, {1, 2, 6, 7, 8, 12}},
-      {10, {1, 4, 5, 8, 9, 12, 13}},
-      {12, {1, 2, 7, 12, 17, 22}},
-      {13, {1, 2, 6, 10, 14, 18, 22}},
-      {14, {1, 2, 3, 7, 8, 9}},
-      {15, {1, 2, 5, 6, 9, 10, 13}},
-  };
-  for (const Case& c : cases) {
-    std::vector<int> depths = {1};
-    while (depths.size() < c.depths.size()) depths.push_back(nextHelperDepth(c.threadId, depths.back()));
-    EXPECT_EQ(depths, c.depths) << "thread " << c.threadId;
-  }
-}
-
-// Under a depth limit the helpers gather on it from three plies below, and
-// never pass it; without one the schedule stands.
-TEST(TimeControl, HelpersGoToANearDepthLimitAtOnce) {
-  struct Case {
-    int threadId, depth, limit, next;
-  } cases[] = {
-      {7, 12, 20, 20},         // scheduled 17
-      {4, 15, 20, 20},         // scheduled 19
-      {1, 18, 20, 20},         // scheduled 21, past it
-      {3, 12, 20, 16},         // scheduled 16: four below
-      {2, 13, 20, 16},         // likewise
-      {1, 19, 20, 20},         // scheduled 20
-      {1, 3, 5, 5},            // a shallow limit is reached from the start
-      {7, 12, MAX_DEPTH, 17},  // no limit
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(helperDepthTowards(c.threadId, c.depth, c.limit), c.next)
-        << "thread " << c.threadId << " after " << c.depth << " under " << c.limit;
 }
 
 }  // namespace
