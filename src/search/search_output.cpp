@@ -7,6 +7,7 @@
 #include "eval/eval_params.h"
 #include "search/table_line.h"
 #include "search/tt.h"
+#include "search/wdl_model.h"
 
 SearchTotals searchTotals() {
   SearchTotals totals{0, 0, 0};
@@ -30,6 +31,14 @@ std::string scoreText(int score, int32_t tbRootValue, bool tbRootHit) {
 
 namespace {
 
+// With UCI_ShowWDL, the chances of the score for the side to move at the root.
+std::string wdlText(const Board& root, int score, int32_t tbRootValue, bool tbRootHit) {
+  if (!showWdl) return "";
+  const WinDrawLoss chances = wdlOfScore(score, wdlMaterial(root), tbRootValue, tbRootHit);
+  return " wdl " + std::to_string(chances.win) + " " + std::to_string(chances.draw) + " " +
+         std::to_string(chances.loss);
+}
+
 std::string statistics(int64_t elapsed, const SearchTotals& totals) {
   return " time " + std::to_string(elapsed) + " nodes " + std::to_string(totals.nodes) + " nps " +
          std::to_string(totals.nodes * 1000 / uint64_t(elapsed)) + " tbhits " + std::to_string(totals.tbHits) +
@@ -51,7 +60,8 @@ uint64_t printResultLine(const Board& root, int depth, int line, int score, int6
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
-  text += " score" + scoreText(score, tbRootValue, tbRootHit) + statistics(elapsed, totals) + pvText(root, printed);
+  text += " score" + scoreText(score, tbRootValue, tbRootHit) + wdlText(root, score, tbRootValue, tbRootHit) +
+          statistics(elapsed, totals) + pvText(root, printed);
   writeLine(text);
   return totals.nodes;
 }
@@ -63,8 +73,8 @@ uint64_t printBoundLine(const Board& root, int depth, int line, int score, bool 
   const SearchTotals totals = searchTotals();
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(totals.selDepth);
   if (multiPV > 1) text += " multipv " + std::to_string(line);
-  writeLine(text + " score" + scoreText(score, tbRootValue, tbRootHit) + (lowerBound ? " lowerbound" : " upperbound") +
-            statistics(elapsed, totals) + pvText(root, pv));
+  writeLine(text + " score" + scoreText(score, tbRootValue, tbRootHit) + wdlText(root, score, tbRootValue, tbRootHit) +
+            (lowerBound ? " lowerbound" : " upperbound") + statistics(elapsed, totals) + pvText(root, pv));
   return totals.nodes;
 }
 

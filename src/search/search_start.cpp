@@ -15,6 +15,7 @@
 #include "search/search_flags.h"
 #include "search/time_manager.h"
 #include "search/tt.h"
+#include "search/wdl_model.h"
 #include "tablebase/tablebase.h"
 
 int32_t multiPV = 1;
@@ -36,7 +37,9 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     // lets it.
     const int side = board->sideToMove;
     const bool mated = attackersTo(*board, side ^ 1, board->kingSquare[side]) != 0;
-    if (!silentSearch) writeLine(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+    if (!silentSearch)
+      writeLine(std::string(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0") +
+                (showWdl ? (mated ? " wdl 0 0 1000" : " wdl 0 1000 0") : ""));
     abortSearch = true;
     waitForRelease(timeManagement->infinite);
     searchStopped = true;

@@ -8,6 +8,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "search/tunables.h"
+#include "search/wdl_model.h"
 #include "tablebase/tablebase.h"
 
 namespace {
@@ -59,6 +60,8 @@ std::vector<UciOption> declareOptions() {
       // Read by position, go searchmoves, board and the search's move text;
       // the current position stays as it is.
       {"UCI_Chess960", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { chess960 = v != 0; }, nullptr,
+       nullptr},
+      {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { showWdl = v != 0; }, nullptr,
        nullptr},
   };
 #ifdef KORVANE_TUNE
