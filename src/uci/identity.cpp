@@ -12,7 +12,7 @@ std::string helpText(const std::string& program) {
          "Usage:\n" +
          p + "              read UCI commands on standard input\n" + p +
          " bench [N]    search the built-in positions to depth N (13 by default), report the speed\n" + p +
-         " datagen --threads N --games G --out FILE [--nodes K] [--seed S] [--frc] [--syzygy DIR]\n" +
+         " datagen --threads N --games G --out FILE [--nodes K] [--hard-nodes H] [--seed S] [--frc] [--syzygy DIR]\n" +
          std::string(p.size() + 14, ' ') + "play self-play games, append training records to FILE\n" + p +
          " --help       print this text\n" + p + " --version    print the name and version\n" +
          "\n"
@@ -20,7 +20,7 @@ std::string helpText(const std::string& program) {
          "uci, isready, ucinewgame, setoption, position, go, stop, ponderhit, quit.\n"
          "Options: Threads, Hash, Clear Hash, Ponder, MultiPV, BufferTime, Move Overhead,\n"
          "SyzygyPath, SyzygyProbeDepth, Syzygy50MoveRule, SyzygyProbeLimit, ScaleMaterial,\n"
-         "ScaleKingSafety, UCI_Chess960 (the uci command lists their ranges).\n"
+         "ScaleKingSafety, UCI_Chess960, UCI_ShowWDL (the uci command lists their ranges).\n"
          "\n"
          "Commands for people, reporting on standard error:\n"
          "  board           draw the current position\n"
