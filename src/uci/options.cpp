@@ -9,6 +9,7 @@
 #include "search/tt.h"
 #include "search/tunables.h"
 #include "tablebase/tablebase.h"
+#include "uci/nnue_options.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ std::vector<UciOption> declareOptions() {
       // the current position stays as it is.
       {"UCI_Chess960", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { chess960 = v != 0; }, nullptr,
        nullptr},
+      {"Use NNUE", OptionType::CHECK, 0, 0, 1, nullptr, setUseNnue, nullptr, nullptr},
+      {"EvalFile", OptionType::STRING, 0, 0, 0, "<embedded>", nullptr, setEvalFile, nullptr},
   };
 #ifdef KORVANE_TUNE
   for (const Tunable* t : tunables())

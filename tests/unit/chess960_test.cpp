@@ -337,7 +337,7 @@ class Chess960Uci : public ::testing::Test {
 TEST_F(Chess960Uci, TheOptionIsDeclaredAndSetInAnyCase) {
   const std::string reply = run("uci");
   EXPECT_NE(reply.find("option name ScaleKingSafety type spin default 100 min 0 max 500\n"
-                       "option name UCI_Chess960 type check default false\nuciok\n"),
+                       "option name UCI_Chess960 type check default false\n"),
             std::string::npos)
       << reply;
   EXPECT_EQ(run("setoption name UCI_Chess960 value TRUE"), "");
