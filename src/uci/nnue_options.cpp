@@ -16,10 +16,9 @@ void announceNetwork() {
 
 void setUseNnue(UciState&, int64_t value) {
   const bool wanted = value != 0;
-  if (wanted == useNnue) return;
-  useNnue = wanted;
   // The table's static evaluations came from the other evaluator.
-  clearSearchTables();
+  if (wanted != useNnue) clearSearchTables();
+  useNnue = wanted;
   if (useNnue) announceNetwork();
 }
 
