@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 bool useNnue = false;
@@ -97,10 +97,19 @@ const Network& currentNetwork() {
 }
 
 bool loadNetworkFile(const std::string& path, std::string& error) {
+  // Only a regular file of at most the largest network's size is read.
+  std::error_code failure;
+  if (!std::filesystem::exists(path, failure)) return error = "cannot open " + path, false;
+  if (!std::filesystem::is_regular_file(path, failure)) return error = path + " is not a regular file", false;
+  const uintmax_t fileSize = std::filesystem::file_size(path, failure);
+  if (failure) return error = "cannot open " + path, false;
+  if (fileSize > networkFileSize(1024, 8))
+    return error = "size " + std::to_string(fileSize) + " bytes is more than any network has", false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return error = "cannot open " + path, false;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return error = "cannot read " + path, false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(fileSize));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    return error = "cannot read " + path, false;
   auto network = std::make_unique<Network>();
   if (!parseNetwork(bytes.data(), bytes.size(), path, *network, error)) return false;
   loaded = std::move(network);

@@ -127,6 +127,11 @@ TEST_F(NnueNetwork, RefusedFilesLeaveTheCurrentNetwork) {
   std::string error;
   EXPECT_FALSE(loadNetworkFile(path + ".missing", error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+  // Endless or unreadable as a file: refused before anything is read.
+  for (const char* special : {"/dev/zero", "/tmp"}) {
+    EXPECT_FALSE(loadNetworkFile(special, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  }
   std::remove(path.c_str());
 }
 
@@ -218,9 +223,9 @@ TEST_F(NnueNetwork, AvxAndPortableLayersGiveTheSameIntegers) {
     nnue_avx2::addSub(b.get(), net.featureBias, rows, count, nullptr, 0, h);
     ASSERT_EQ(std::memcmp(a.get(), b.get(), 2 * size_t(h)), 0);
     // An update of a few rows in place, then the output of each bucket.
-    const int adds = int(rng() % 3), removes = int(rng() % 3);
-    nnue_portable::addSub(a.get(), a.get(), rows, adds, rows + 3, removes, h);
-    nnue_avx2::addSub(b.get(), b.get(), rows, adds, rows + 3, removes, h);
+    const int adds = int(rng() % 3), removes = int(rng() % 3);  // every position has its two kings
+    nnue_portable::addSub(a.get(), a.get(), rows, adds, rows + count - removes, removes, h);
+    nnue_avx2::addSub(b.get(), b.get(), rows, adds, rows + count - removes, removes, h);
     ASSERT_EQ(std::memcmp(a.get(), b.get(), 2 * size_t(h)), 0);
     const int16_t* weights = net.bucketWeights(int(rng() % 8)) + (rng() % 2) * h;
     ASSERT_EQ(nnue_portable::screluDot(a.get(), weights, h), nnue_avx2::screluDot(a.get(), weights, h));
