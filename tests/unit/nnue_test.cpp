@@ -177,7 +177,8 @@ TEST_F(NnueNetwork, TheEmbeddedPlaceholderScoresMaterial) {
 }
 
 TEST_F(NnueNetwork, AccumulatorsAfterEveryMoveEqualAFullRefresh) {
-  for (const auto& [hidden, buckets] : {std::pair{256u, 8u}, std::pair{512u, 1u}}) {
+  for (const auto& shape : {std::pair{256u, 8u}, std::pair{512u, 1u}}) {
+    const uint32_t hidden = shape.first, buckets = shape.second;
     const Network net = randomNetwork(hidden, buckets, 7 + hidden);
     int castlings = 0, enPassants = 0, promotions = 0, captures = 0, chess960Castlings = 0;
     forEachGamePosition(hidden, 3, [&](const Board& parent, Move m, const Board& child) {
