@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <vector>
 
 bool useNnue = false;
@@ -35,8 +36,8 @@ const Network& embeddedNetwork() {
   static const Network network = [] {
     Network n;
     std::string error;
-    // The build checks nothing of the file's contents: a bad one leaves an
-    // empty network, which evaluates every position as 0.
+    // The build checks only the file's magic and size: one refused here
+    // leaves an empty network, which evaluates every position as 0.
     if (!parseNetwork(embeddedNetworkData(), embeddedNetworkSize(), "<embedded>", n, error)) {
       n.hidden = 0;
       n.outputBuckets = 1;
