@@ -295,9 +295,11 @@ TEST_F(NnueNetwork, SearchOnThreadsStoresTheNetworksEvaluations) {
   setCurrentNetwork(&net);
   useNnue = true;
   setThreadCount(3);
-  for (const char* position : {"position startpos moves e2e4 e7e5 g1f3",
-                               "position fen "
-                               "r3k2r/1P4p1/8/3pP3/8/8/1p4P1/R3K2R w KQkq d6 0 1"}) {
+  // The last one castles as Chess960 does, the king taking its own rook.
+  for (const char* position :
+       {"position startpos moves e2e4 e7e5 g1f3", "position fen r3k2r/1P4p1/8/3pP3/8/8/1p4P1/R3K2R w KQkq d6 0 1",
+        "position fen rk5r/p6p/8/8/8/8/P6P/RK5R w HAha - 0 1"}) {
+    chess960 = std::string(position).find("HAha") != std::string::npos;
     const std::vector<std::string> output = searchLines(position, 7);
     EXPECT_NE(bestmoveOf(output), "") << position;
     const Board& root = engineState().position;
@@ -316,6 +318,7 @@ TEST_F(NnueNetwork, SearchOnThreadsStoresTheNetworksEvaluations) {
     }
     EXPECT_GT(checked, 10) << position;
   }
+  chess960 = false;
   setThreadCount(1);
   useNnue = false;
   ucinewgameCommand(engineState());
