@@ -61,7 +61,7 @@ struct AccumulatorStack {
   uint32_t hidden = 0;
   std::unique_ptr<int16_t[], AlignedFree> storage;  // (SIZE + 1) entries of 2H values
   PieceSets sets[SIZE + 1];
-  bool current[SIZE + 1];  // whether the values match sets
+  bool current[SIZE + 1] = {};  // whether the values match sets
 
   int16_t* values(int ply) { return storage.get() + size_t(ply) * 2 * hidden; }
 };
