@@ -2,6 +2,7 @@
 """Bench speed of one program against another, in alternating pairs.
 
     bench/speed_pairs.py NEW OLD [--pairs N] [--cpus 2-14] [--depth D]
+                         [--new-setup LINES] [--old-setup LINES]
 
 NEW and OLD are engine programs; OLD may also be `ethereal`, which runs
 Debian's `ethereal-chess bench 13 1 16`. Each pair runs both benches one
@@ -15,6 +16,11 @@ which physical pages its file happens to occupy in the page cache: copies of
 one file differ by several percent, run after run, for as long as they stay
 cached. Copying per run averages that out instead of fixing one draw into
 the comparison.
+
+--new-setup and --old-setup give UCI lines (separated by ";") that a
+program reads before its bench, which it then runs from standard input:
+one program against itself with an option changed, for example
+`--new-setup "setoption name Use NNUE value true"`.
 """
 
 import argparse
@@ -42,7 +48,7 @@ def cpu_list(text):
     return cpus
 
 
-def bench(program, cpu, depth, scratch, name):
+def bench(program, cpu, depth, scratch, name, setup=None):
     """Nodes a second of one bench of a fresh copy of program on cpu."""
     is_ethereal = program == "ethereal"
     source = ETHEREAL if is_ethereal else program
@@ -50,9 +56,14 @@ def bench(program, cpu, depth, scratch, name):
     shutil.copy2(source, copy)
     try:
         args = [copy, "bench", "13", "1", "16"] if is_ethereal else [copy, "bench"] + ([str(depth)] if depth else [])
+        feed = None
+        if setup and not is_ethereal:
+            args = [copy]
+            feed = "\n".join(setup.split(";") + ["bench" + (f" {depth}" if depth else ""), "quit", ""])
         # The engine prints its totals on standard error, after the search lines.
         out = subprocess.run(["taskset", "-c", str(cpu)] + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             text=True, stdin=subprocess.DEVNULL, timeout=600).stdout
+                             text=True, input=feed, stdin=None if feed else subprocess.DEVNULL,
+                             timeout=600).stdout
     finally:
         os.remove(copy)
     found = (ETHEREAL_LINE if is_ethereal else KORVANE_LINE).search(out)
@@ -66,10 +77,10 @@ def run_pairs(args, cpu, count, first_index, scratch):
     ratios = []
     for i in range(count):
         new_first = (first_index + i) % 2 == 0
-        order = [("new", args.new), ("old", args.old)]
+        order = [("new", args.new, args.new_setup), ("old", args.old, args.old_setup)]
         if not new_first:
             order.reverse()
-        nps = {tag: bench(program, cpu, args.depth, scratch, f"{tag}-{cpu}") for tag, program in order}
+        nps = {tag: bench(program, cpu, args.depth, scratch, f"{tag}-{cpu}", setup) for tag, program, setup in order}
         ratios.append(nps["new"] / nps["old"])
     return ratios
 
@@ -85,6 +96,8 @@ def main():
     parser.add_argument("--pairs", type=int, default=104)
     parser.add_argument("--cpus", help="processors to run on, e.g. 2-14 (the default where they exist) or 3,9")
     parser.add_argument("--depth", type=int, default=0, help="bench depth of the engine programs (default: theirs)")
+    parser.add_argument("--new-setup", help="UCI lines, separated by ';', NEW reads before its bench")
+    parser.add_argument("--old-setup", help="UCI lines, separated by ';', OLD reads before its bench")
     args = parser.parse_args()
     if args.pairs < 1 or args.depth < 0:
         sys.exit("--pairs must be at least 1 and --depth at least 0")

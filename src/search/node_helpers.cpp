@@ -18,11 +18,16 @@ bool isRepetition(const SearchThreadData& td, const Board& board) {
   return false;
 }
 
-int tableOrFreshEval(SearchThreadData& td, const Board& board, const TTEntry* entry, bool store) {
+int tableOrFreshEval(SearchThreadData& td, const Board& board, int ply, const TTEntry* entry, bool store) {
   if (entry && entry->staticEval != NO_EVAL) return entry->staticEval;
-  EvalWorkspace workspace;
-  int eval = evaluateCached(td.evalCaches, workspace, board);
-  if (board.sideToMove == BLACK) eval = -eval;
+  int eval;
+  if (useNnue) {
+    eval = evaluateAtPly(td.accumulators, ply, board);
+  } else {
+    EvalWorkspace workspace;
+    eval = evaluateCached(td.evalCaches, workspace, board);
+    if (board.sideToMove == BLACK) eval = -eval;
+  }
   if (store) ttStore(board, NO_SCORE, MOVE_NONE, eval, EVAL_ONLY_DEPTH, EVAL_ONLY);
   return eval;
 }

@@ -23,9 +23,16 @@ inline bool tableBoundCuts(int type, int ttScore, int alpha, int beta) {
 }
 
 // The static evaluation from the side to move's point of view: the table
-// entry's when it holds one, else one from the thread's evaluation caches,
-// stored in the table as an evaluation-only entry when store is set.
-int tableOrFreshEval(SearchThreadData& td, const Board& board, const TTEntry* entry, bool store);
+// entry's when it holds one, else a fresh one (the classical evaluation from
+// the thread's caches, or the network's at the search path's ply), stored in
+// the table as an evaluation-only entry when store is set.
+int tableOrFreshEval(SearchThreadData& td, const Board& board, int ply, const TTEntry* entry, bool store);
+
+// Tells the network's accumulators of the position the search has made at
+// ply, by a move or a null move from the one at ply - 1.
+inline void notePly(SearchThreadData& td, int ply, const Board& board) {
+  if (useNnue) notePosition(td.accumulators, ply, board);
+}
 
 // Starts loading the pawn entry the node's evaluation will read: a node the
 // table does not know evaluates right after its probe, and the two loads then

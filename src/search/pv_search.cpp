@@ -146,6 +146,7 @@ bool prunedBeforeMoves(Node& n, int& score) {
         NULL_MOVE_BASE_REDUCTION;
     const uint8_t savedEpFile = n.board.epFile;
     makeNullMove(n.board);
+    notePly(n.td, n.ply + 1, n.board);
     n.stackEntry[1].counterMoveTable = nullptr;
     n.stackEntry[2].followUpTable = nullptr;
     const int v =
@@ -165,7 +166,7 @@ bool prunedBeforeMoves(Node& n, int& score) {
 // The static evaluation, refined by the table's bound, and whether the side
 // to move is doing better than two plies ago.
 void evaluateNode(Node& n) {
-  const int eval = tableOrFreshEval(n.td, n.board, n.found ? &n.entry : nullptr, true);
+  const int eval = tableOrFreshEval(n.td, n.board, n.ply, n.found ? &n.entry : nullptr, true);
   n.stackEntry->staticEval = eval;
   n.eval = n.ttScore != NO_SCORE ? refinedEval(eval, n.ttScore, n.ttType) : eval;
   n.improving =
@@ -201,6 +202,7 @@ bool isSingular(Node& n, Move ttMove) {
     if (x == ttMove) continue;
     Board alternative = n.board;
     if (!tryMove(alternative, x, n.side)) continue;
+    notePly(n.td, n.ply + 1, alternative);
     setContinuations(n.td, n.stackEntry, occupiedPieceType(n.board, n.side, moveFrom(x)), moveTo(x));
     const int v = -pvSearch(alternative, n.depth / 2 - 1, -singularBeta - 1, -singularBeta, n.threadId, !n.cutNode,
                             n.stackEntry + 1, n.childPv);
@@ -396,6 +398,7 @@ int searchMoves(Node& n) {
     if (prunedMove(n, loop, m, f)) continue;
     Board child;
     if (!madeLegally(n, loop, m, child)) continue;
+    notePly(n.td, n.ply + 1, child);
     countNode(n.td);
     ++loop.movesSearched;
     const int v = searchChild(n, loop, m, f, child);

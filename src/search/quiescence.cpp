@@ -37,7 +37,7 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
     if (entry.depth >= -qdepth && tableBoundCuts(entry.nodeType(), ttScore, alpha, beta)) return ttScore;
   }
   // Only a node the table does not know stores its fresh evaluation.
-  const int eval = tableOrFreshEval(td, board, found ? &entry : nullptr, !found);
+  const int eval = tableOrFreshEval(td, board, ply, found ? &entry : nullptr, !found);
   const int standPat = ttScore != NO_SCORE ? refinedEval(eval, ttScore, entry.nodeType()) : eval;
 
   if (standPat >= beta) return standPat;
@@ -70,6 +70,7 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
 
     Board child = board;
     if (!tryMoveOutOfCheck(child, m, side)) continue;
+    notePly(td, ply + 1, child);
     countNode(td);
     const int score = fromChecks ? -quiescenceInCheck(child, qdepth + 1, -beta, -a, threadId)
                                  : -quiescence(child, qdepth + 1, -beta, -a, threadId);
@@ -101,6 +102,7 @@ int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int t
     ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (!tryMove(child, m, side)) continue;
+    notePly(td, td.qsearchRootPly + qdepth + 1, child);
     countNode(td);
     pushHistoryKey(td, board.zobristKey);
     const int score = -quiescence(child, qdepth + 1, -beta, -alpha, threadId);

@@ -32,6 +32,7 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
     }
     Board child = board;
     makeMove(child, m, side);
+    notePly(td, 1, child);
     countNode(td);
 
     const int piece = pieceTypeOn(board, side, moveFrom(m));

@@ -58,6 +58,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     td.nextPollNodes = firstPollNodes(i == 0);
     td.iterationDepth = 0;
     td.abandonIteration = false;
+    if (useNnue) prepareAccumulatorStack(td.accumulators, *board);
     if (i > 0) {
       const SearchThreadData& first = *threadDataList[0];
       std::copy(first.historyKeys, first.historyKeys + HISTORY_CAPACITY, td.historyKeys);

@@ -8,6 +8,7 @@
 
 #include "board/types.h"
 #include "eval/eval_cache.h"
+#include "nnue/accumulator.h"
 
 // [moving piece type][destination]. History values never leave -448..448, so
 // 16 bits hold them exactly; the two continuation families are read at random
@@ -55,7 +56,8 @@ struct alignas(64) SearchThreadData {
   uint64_t historyKeys[HISTORY_CAPACITY];
   int32_t historyRootIndex;
   int32_t historyCount;
-  EvalCaches evalCaches;  // this thread's alone
+  EvalCaches evalCaches;          // this thread's alone
+  AccumulatorStack accumulators;  // the network's, by ply of the search path
 };
 
 // Position stack: the game history, then the search path. Pushes beyond the

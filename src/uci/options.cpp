@@ -10,6 +10,7 @@
 #include "search/tunables.h"
 #include "search/wdl_model.h"
 #include "tablebase/tablebase.h"
+#include "uci/nnue_options.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ std::vector<UciOption> declareOptions() {
        nullptr},
       {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { showWdl = v != 0; }, nullptr,
        nullptr},
+      {"Use NNUE", OptionType::CHECK, 0, 0, 1, nullptr, setUseNnue, nullptr, nullptr},
+      {"EvalFile", OptionType::STRING, 0, 0, 0, "<embedded>", nullptr, setEvalFile, nullptr},
   };
 #ifdef KORVANE_TUNE
   for (const Tunable* t : tunables())

@@ -99,6 +99,8 @@ const char* const OPTION_RESETS[] = {
     "setoption name BufferTime value 300",
     "setoption name ScaleMaterial value 100",
     "setoption name ScaleKingSafety value 100",
+    "setoption name Use NNUE value false",
+    "setoption name EvalFile value <embedded>",
 };
 constexpr int HASH_RESET = 0, THREADS_RESET = 1;
 

@@ -1,0 +1,48 @@
+#include "uci/nnue_options.h"
+
+#include "board/output.h"
+#include "eval/eval_trace.h"
+#include "nnue/accumulator.h"
+#include "search/tt.h"
+
+namespace {
+
+void announceNetwork() {
+  const Network& net = currentNetwork();
+  writeLine("info string NNUE network " + net.name + " " + networkShape(net));
+}
+
+}  // namespace
+
+void setUseNnue(UciState&, int64_t value) {
+  const bool wanted = value != 0;
+  // The table's static evaluations came from the other evaluator.
+  if (wanted != useNnue) clearSearchTables();
+  useNnue = wanted;
+  if (useNnue) announceNetwork();
+}
+
+void setEvalFile(UciState&, const std::string& path) {
+  const Network* before = &currentNetwork();
+  if (path.empty() || path == "<embedded>" || path == "<empty>") {
+    useEmbeddedNetwork();
+  } else {
+    std::string error;
+    if (!loadNetworkFile(path, error)) {
+      writeLine("info string EvalFile: " + error + "; keeping NNUE network " + before->name + " " +
+                networkShape(*before));
+      return;
+    }
+  }
+  if (&currentNetwork() != before && useNnue) clearSearchTables();
+  announceNetwork();
+}
+
+void reportNetworkEvaluation(const Board& board) {
+  if (!useNnue) return;
+  const Network& net = currentNetwork();
+  const int cp = referenceEvaluate(net, board);
+  const int white = board.sideToMove == WHITE ? cp : -cp;
+  writeReport("NNUE evaluation: " + std::to_string(white) + " (White's view; network " + net.name + " " +
+              networkShape(net) + ")\nThe search uses the NNUE evaluation.\n\n");
+}

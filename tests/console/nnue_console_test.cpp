@@ -1,0 +1,80 @@
+// The network's options through the built programs: the pinned bench with
+// the network, and EvalFile's refusals and loads over the UCI pipe.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "support/bench_signature.h"
+#include "support/engine_process.h"
+
+namespace {
+
+// The node total of bench 13 on one thread with Use NNUE true. It moves with
+// the search and with the default network (nets/default.kvnn, the material
+// placeholder today): a new network updates it.
+constexpr uint64_t NNUE_BENCH_SIGNATURE = 772659;
+
+uint64_t nodesOf(const std::string& report) {
+  const size_t at = report.find("\nNodes : ");
+  return at == std::string::npos ? 0 : std::stoull(report.substr(at + 9));
+}
+
+TEST(NnueConsole, BenchWithTheNetworkIsPinnedAndWithoutItUnchanged) {
+  for (const std::string& program : enginePrograms()) {
+    const EngineRun on = runEngine(program, "setoption name Use NNUE value true\nbench 13\n", {}, 900000);
+    EXPECT_NE(on.out.find("info string NNUE network <embedded> 768x256x1\n"), std::string::npos) << on.out;
+    EXPECT_EQ(nodesOf(on.err), NNUE_BENCH_SIGNATURE) << program;
+    const EngineRun off = runEngine(
+        program, "setoption name Use NNUE value true\nsetoption name Use NNUE value false\nbench 13\n", {}, 900000);
+    EXPECT_EQ(nodesOf(off.err), BENCH_SIGNATURE) << program;
+  }
+}
+
+TEST(NnueConsole, EvalFileRefusesWhatItCannotUseAndKeepsTheNetwork) {
+  const std::string shortFile = testing::TempDir() + "nnue_console_short.kvnn";
+  {
+    std::ifstream in(KORVANE_DEFAULT_NETWORK, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    bytes.pop_back();
+    std::ofstream(shortFile, std::ios::binary) << bytes;
+  }
+  const std::string program = enginePrograms()[0];
+  const std::string keeping = "; keeping NNUE network <embedded> 768x256x1";
+  const EngineRun run = runEngine(program,
+                                  "setoption name EvalFile value /no/such/file.kvnn\n"
+                                  "setoption name EvalFile value " +
+                                      shortFile +
+                                      "\n"
+                                      "setoption name EvalFile value " KORVANE_README
+                                      "\n"
+                                      "setoption name EvalFile value " KORVANE_DEFAULT_NETWORK
+                                      "\n"
+                                      "setoption name EvalFile value " +
+                                      shortFile +
+                                      "\n"
+                                      "setoption name EvalFile value <embedded>\n"
+                                      "setoption name Use NNUE value true\n"
+                                      "position startpos moves e2e4 d7d5 e4d5\neval\n");
+  std::remove(shortFile.c_str());
+  EXPECT_EQ(run.status, 0);
+  const std::string expected = "info string EvalFile: cannot open /no/such/file.kvnn" + keeping +
+                               "\ninfo string EvalFile: size 394787 bytes, a 256x1 network has 394788" + keeping +
+                               "\ninfo string EvalFile: not a Korvane network (wrong magic)" + keeping +
+                               "\ninfo string NNUE network " KORVANE_DEFAULT_NETWORK
+                               " 768x256x1"
+                               "\ninfo string EvalFile: size 394787 bytes, a 256x1 network has 394788; keeping NNUE "
+                               "network " KORVANE_DEFAULT_NETWORK
+                               " 768x256x1"
+                               "\ninfo string NNUE network <embedded> 768x256x1"
+                               "\ninfo string NNUE network <embedded> 768x256x1\n";
+  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Static evaluation: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("NNUE evaluation: 100 (White's view; network <embedded> 768x256x1)\n"
+                         "The search uses the NNUE evaluation.\n"),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
