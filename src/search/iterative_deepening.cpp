@@ -127,7 +127,6 @@ void searchLine(Deepening& d, int line) {
 
   d.bestIndex = -1;  // a line that is not searched at all counts as interrupted
   while (!abortSearch) {
-    td.qsearchRootPly = 0;
     std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
     d.pv.count = 0;
     rootSearch(d.board, rootMoves, d.depth, alpha, beta, d.bestIndex, d.score, line - 1, d.threadId, d.pv);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 
 #include "board/attacks.h"
 #include "board/bitops.h"
@@ -23,8 +24,27 @@
 
 namespace {
 
+// The search window of a node.
+struct Window {
+  int alpha, beta;
+};
+
 // What the steps of one node share.
 struct Node {
+  Node(SearchThreadData& thread, Board& position, SearchStackEntry* entry, PrincipalVariation& line,
+       PrincipalVariation& childLine, int remainingDepth, Window window, bool expectedCut)
+      : board(position),
+        td(thread),
+        stackEntry(entry),
+        pv(line),
+        childPv(childLine),
+        depth(remainingDepth),
+        ply(entry->ply),
+        side(position.sideToMove),
+        cutNode(expectedCut),
+        alpha(window.alpha),
+        beta(window.beta) {}
+
   Board& board;
   SearchThreadData& td;
   SearchStackEntry* const stackEntry;
@@ -32,7 +52,7 @@ struct Node {
   // The children's line, left uninitialised by pvSearch: zeroing its 258
   // bytes at every node cost more than the node ever reads of it.
   PrincipalVariation& childPv;
-  const int depth, threadId, ply, side;
+  const int depth, ply, side;
   const bool cutNode;
   int alpha, beta;
   bool pvNode = false, inCheck = false, improving = false;
@@ -58,33 +78,31 @@ inline int continuationValue(const ContinuationTable* table, int piece, int to) 
   return table ? (*table)[piece][to] : 0;
 }
 
-// Draws, mate distance and the table: true, with the node's score, when the
-// node is decided before any evaluation.
-bool decidedOnEntry(Node& n, int pieceCount, int& score) {
+// Draws by the rules, and the window narrowed to the mate distance: the
+// node's score when either decides it.
+std::optional<int> drawOrMateDistance(Node& n, int pieceCount) {
   // The fifty-move rule draws, unless the move that reached a hundred
   // half-moves mated: checkmate comes first. Only a side in check can be mated.
-  if (n.board.fiftyMoveCounter >= FIFTY_MOVE_LIMIT) {
-    score = inCheck(n.board, n.side) && legalMoves(n.board, n.side).empty() ? n.ply - MATE_SCORE : 0;
-    return true;
-  }
-  if (isTrivialDraw(n.board, pieceCount) || isRepetition(n.td, n.board)) {
-    score = 0;
-    return true;
-  }
+  if (n.board.fiftyMoveCounter >= FIFTY_MOVE_LIMIT)
+    return inCheck(n.board, n.side) && legalMoves(n.board, n.side).empty() ? n.ply - MATE_SCORE : 0;
+  if (isTrivialDraw(n.board, pieceCount) || isRepetition(n.td, n.board)) return 0;
 
   // Mate distance: no line from here can mate sooner than a mate already found.
   const int mate = MATE_SCORE - n.ply;
   if (n.beta > mate) {
-    if (n.alpha >= mate) return score = n.alpha, true;
+    if (n.alpha >= mate) return n.alpha;
     n.alpha = std::max(n.alpha, -mate);
     n.beta = mate;
   } else if (n.alpha < -mate) {
-    if (-mate >= n.beta) return score = n.beta, true;
+    if (-mate >= n.beta) return n.beta;
     n.alpha = -mate;
   }
-  n.pvNode = n.beta - n.alpha != 1;
+  return std::nullopt;
+}
 
-  if (searchUnwinds(n.td)) return score = 0, true;
+// The table and the tablebases: the node's score when they decide it.
+std::optional<int> tableDecides(Node& n, int pieceCount) {
+  if (searchUnwinds(n.td)) return 0;
 
   prefetchPawnEntryOf(n.td, n.board);
   n.found = ttProbe(n.board, n.entry);
@@ -97,8 +115,7 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
     if (n.ttScore != NO_SCORE) {
       n.ttScore = scoreFromTT(n.ttScore, n.ply);
       // Table cut-off: outside PV nodes, a deep enough bound decides the node.
-      if (!n.pvNode && n.ttDepth >= n.depth && tableBoundCuts(n.ttType, n.ttScore, n.alpha, n.beta))
-        return score = n.ttScore, true;
+      if (!n.pvNode && n.ttDepth >= n.depth && tableBoundCuts(n.ttType, n.ttScore, n.alpha, n.beta)) return n.ttScore;
     }
   }
 
@@ -110,31 +127,30 @@ bool decidedOnEntry(Node& n, int pieceCount, int& score) {
     const int wdl = countedWdl(probeWdl(n.board, success));
     if (success) {
       countTbHit(n.td);
-      score = wdl == WDL_LOSS ? n.ply - TB_WIN_SCORE : wdl == WDL_WIN ? TB_WIN_SCORE - n.ply : 2 * wdl;
+      const int score = wdl == WDL_LOSS ? n.ply - TB_WIN_SCORE : wdl == WDL_WIN ? TB_WIN_SCORE - n.ply : 2 * wdl;
       ttStore(n.board, scoreToTT(score, n.ply), MOVE_NONE, NO_EVAL,
               std::min(n.depth + TABLEBASE_DEPTH_BONUS, MAX_DEPTH), EXACT);
-      return true;
+      return score;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
-// The pruning tried before any move, outside PV nodes and check: true, with
-// the node's score, when it cuts the node.
-bool prunedBeforeMoves(Node& n, int& score) {
+// The pruning tried before any move, outside PV nodes and check: the node's
+// score when it cuts the node.
+std::optional<int> prunedBeforeMoves(Node& n) {
   const bool pieces = hasPieces(n.board, n.side);
 
   // Reverse futility: far enough above beta, a shallow node will not fall below it.
   if (n.depth <= REVERSE_FUTILITY_DEPTH && n.eval - REVERSE_FUTILITY_MARGIN * n.depth >= n.beta && pieces)
-    return score = n.eval, true;
+    return n.eval;
 
   // Razoring: far below alpha, a shallow node is left to the quiescence search;
   // at depth 2 only when the quiescence search confirms it stays below.
   if (n.depth <= RAZOR_DEPTH && n.eval <= n.alpha - RAZOR_MARGIN) {
-    n.td.qsearchRootPly = n.ply;
-    if (n.depth == 1) return score = quiescence(n.board, 0, n.alpha, n.beta, n.threadId), true;
-    const int r = quiescence(n.board, 0, n.alpha - RAZOR_MARGIN, n.alpha - RAZOR_MARGIN + 1, n.threadId);
-    if (r <= n.alpha - RAZOR_MARGIN) return score = r, true;
+    if (n.depth == 1) return quiescence(n.td, n.board, n.ply, 0, n.alpha, n.beta);
+    const int r = quiescence(n.td, n.board, n.ply, 0, n.alpha - RAZOR_MARGIN, n.alpha - RAZOR_MARGIN + 1);
+    if (r <= n.alpha - RAZOR_MARGIN) return r;
   }
 
   // Null move: if passing still beats beta, a real move would too. Without
@@ -149,18 +165,17 @@ bool prunedBeforeMoves(Node& n, int& score) {
     notePly(n.td, n.ply + 1, n.board);
     n.stackEntry[1].counterMoveTable = nullptr;
     n.stackEntry[2].followUpTable = nullptr;
-    const int v =
-        -pvSearch(n.board, reducedDepth, -n.beta, -n.alpha, n.threadId, !n.cutNode, n.stackEntry + 1, n.childPv);
+    const int v = -pvSearch(n.td, n.board, reducedDepth, -n.beta, -n.alpha, !n.cutNode, n.stackEntry + 1, n.childPv);
     unmakeNullMove(n.board, savedEpFile);
     if (v >= n.beta) {
       // Shallow zugzwangs cost little, so only deep cut-offs pay for a
       // verification search of the node itself.
-      if (n.depth < NULL_MOVE_VERIFY_DEPTH) return score = v, true;
-      const int r = pvSearch(n.board, reducedDepth, n.alpha, n.beta, n.threadId, false, n.stackEntry, n.childPv);
-      if (r >= n.beta) return score = r, true;
+      if (n.depth < NULL_MOVE_VERIFY_DEPTH) return v;
+      const int r = pvSearch(n.td, n.board, reducedDepth, n.alpha, n.beta, false, n.stackEntry, n.childPv);
+      if (r >= n.beta) return r;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 // The static evaluation, refined by the table's bound, and whether the side
@@ -182,10 +197,11 @@ void deepenForATableMove(Node& n) {
   else if (!n.pvNode && n.depth >= IID_NON_PV_DEPTH)
     iidDepth = (n.depth - IID_NON_PV_OFFSET) / 2;
   if (iidDepth <= 0) return;
-  pvSearch(n.board, iidDepth, n.alpha, n.beta, n.threadId, n.cutNode, n.stackEntry, n.childPv);
+  pvSearch(n.td, n.board, iidDepth, n.alpha, n.beta, n.cutNode, n.stackEntry, n.childPv);
   TTEntry refreshed;
   if (ttProbe(n.board, refreshed)) {
-    n.ttScore = refreshed.score;
+    // Converted from the table's mate distance to this node's, as at the first probe.
+    n.ttScore = refreshed.score != NO_SCORE ? scoreFromTT(refreshed.score, n.ply) : NO_SCORE;
     n.ttType = refreshed.nodeType();
     n.ttDepth = refreshed.depth;
     n.ttMove = refreshed.move;
@@ -204,7 +220,7 @@ bool isSingular(Node& n, Move ttMove) {
     if (!tryMove(alternative, x, n.side)) continue;
     notePly(n.td, n.ply + 1, alternative);
     setContinuations(n.td, n.stackEntry, occupiedPieceType(n.board, n.side, moveFrom(x)), moveTo(x));
-    const int v = -pvSearch(alternative, n.depth / 2 - 1, -singularBeta - 1, -singularBeta, n.threadId, !n.cutNode,
+    const int v = -pvSearch(n.td, alternative, n.depth / 2 - 1, -singularBeta - 1, -singularBeta, !n.cutNode,
                             n.stackEntry + 1, n.childPv);
     if (v > singularBeta) return false;
   }
@@ -249,11 +265,11 @@ struct MoveLoop {
 
 // What the loop works out about one move before it is made.
 struct MoveFacts {
-  bool quietMove, quietCheck, lateMove = false;
-  int reduction0, piece, to;
+  bool quietMove = false, quietCheck = false, lateMove = false;
+  int reduction0 = 0, piece = 0, to = 0;
   // A threshold this move's exchange is known to reach, and with it every
   // lower one; an exchange test it already answers is not run again.
-  int passedThreshold;
+  int passedThreshold = INT32_MIN;
 };
 
 // The pruning of one move before it is made: true when it is not searched.
@@ -366,13 +382,12 @@ int searchChild(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, Board& chil
   SearchStackEntry* next = n.stackEntry + 1;
   int v;
   if (loop.movesSearched == 1) {
-    v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, loop.firstChildCut, next, n.childPv);
+    v = -pvSearch(td, child, newDepth, -n.beta, -n.alpha, loop.firstChildCut, next, n.childPv);
   } else {
-    v = -pvSearch(child, newDepth - reduction, -n.alpha - 1, -n.alpha, n.threadId, true, next, n.childPv);
+    v = -pvSearch(td, child, newDepth - reduction, -n.alpha - 1, -n.alpha, true, next, n.childPv);
     if (reduction > 0 && v > n.alpha)
-      v = -pvSearch(child, newDepth, -n.alpha - 1, -n.alpha, n.threadId, !n.cutNode, next, n.childPv);
-    if (v > n.alpha && v < n.beta)
-      v = -pvSearch(child, newDepth, -n.beta, -n.alpha, n.threadId, false, next, n.childPv);
+      v = -pvSearch(td, child, newDepth, -n.alpha - 1, -n.alpha, !n.cutNode, next, n.childPv);
+    if (v > n.alpha && v < n.beta) v = -pvSearch(td, child, newDepth, -n.beta, -n.alpha, false, next, n.childPv);
   }
   popHistoryKey(td);
   return v;
@@ -394,7 +409,7 @@ int searchMoves(Node& n) {
   const int alpha0 = n.alpha;
 
   for (Move m = nextMove(loop.picker); m != MOVE_NONE; m = nextMove(loop.picker)) {
-    MoveFacts f;
+    MoveFacts f{};
     if (prunedMove(n, loop, m, f)) continue;
     Board child;
     if (!madeLegally(n, loop, m, child)) continue;
@@ -442,24 +457,25 @@ int searchMoves(Node& n) {
 
 }  // namespace
 
-int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cutNode, SearchStackEntry* stackEntry,
-             PrincipalVariation& pv) {
-  SearchThreadData& td = *threadDataList[threadId];
+int pvSearch(SearchThreadData& td, Board& board, int depth, int alpha, int beta, bool cutNode,
+             SearchStackEntry* stackEntry, PrincipalVariation& pv) {
   const int ply = stackEntry->ply;
   pv.count = 0;
 
   // The horizon: the quiescence search resolves the captures.
   if (depth <= 0 || ply >= MAX_DEPTH) {
     if (ply > td.selDepth.load(std::memory_order_relaxed)) td.selDepth.store(ply, std::memory_order_relaxed);
-    td.qsearchRootPly = ply;
-    return quiescence(board, 0, alpha, beta, threadId);
+    return quiescence(td, board, ply, 0, alpha, beta);
   }
 
   PrincipalVariation childPv;  // every search of a child sets its count first
   childPv.count = 0;
-  Node n{board, td, stackEntry, pv, childPv, depth, threadId, ply, board.sideToMove, cutNode, alpha, beta};
-  int score;
-  if (decidedOnEntry(n, popCount(allPieces(board)), score)) return score;
+  Node n(td, board, stackEntry, pv, childPv, depth, Window{alpha, beta}, cutNode);
+  const int pieceCount = popCount(allPieces(board));
+  if (const std::optional<int> score = drawOrMateDistance(n, pieceCount)) return *score;
+  // PV or not by the window the mate distance has left.
+  n.pvNode = n.beta - n.alpha != 1;
+  if (const std::optional<int> score = tableDecides(n, pieceCount)) return *score;
 
   n.inCheck = attackersTo(board, n.side ^ 1, board.kingSquare[n.side]) != 0;
   // A null move may follow the evaluation: its child's table entry can load meanwhile.
@@ -467,7 +483,8 @@ int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cu
   stackEntry->staticEval = NO_EVAL;
   if (!n.inCheck) {
     evaluateNode(n);
-    if (!n.pvNode && prunedBeforeMoves(n, score)) return score;
+    if (!n.pvNode)
+      if (const std::optional<int> score = prunedBeforeMoves(n)) return *score;
   }
   if (!n.inCheck && n.ttMove == MOVE_NONE) deepenForATableMove(n);
   return searchMoves(n);

@@ -14,19 +14,17 @@
 #include "search/search_params.h"
 #include "search/tt.h"
 
-int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId) {
+int quiescence(SearchThreadData& td, const Board& board, int ply, int qdepth, int alpha, int beta) {
   const int side = board.sideToMove;
   if (attackersTo(board, side ^ 1, board.kingSquare[side]))
-    return quiescenceInCheck(board, qdepth, alpha, beta, threadId);
+    return quiescenceInCheck(td, board, ply, qdepth, alpha, beta);
 
-  SearchThreadData& td = *threadDataList[threadId];
   const Bitboard all = allPieces(board);
   const int pieceCount = popCount(all);
   if (isTrivialDraw(board, pieceCount)) return 0;
   if (board.fiftyMoveCounter > 1 && isRepetition(td, board)) return 0;
   if (abortSearch.load(std::memory_order_relaxed)) return 0;
 
-  const int ply = td.qsearchRootPly + qdepth;
   prefetchPawnEntryOf(td, board);
   TTEntry entry;
   const bool found = ttProbe(board, entry);
@@ -72,8 +70,8 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
     if (!tryMoveOutOfCheck(child, m, side)) continue;
     notePly(td, ply + 1, child);
     countNode(td);
-    const int score = fromChecks ? -quiescenceInCheck(child, qdepth + 1, -beta, -a, threadId)
-                                 : -quiescence(child, qdepth + 1, -beta, -a, threadId);
+    const int score = fromChecks ? -quiescenceInCheck(td, child, ply + 1, qdepth + 1, -beta, -a)
+                                 : -quiescence(td, child, ply + 1, qdepth + 1, -beta, -a);
     if (score >= beta) {
       ttStore(board, scoreToTT(score, ply), m, eval, -qdepth, LOWER_BOUND);
       return score;
@@ -86,14 +84,13 @@ int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId
   return bestScore;
 }
 
-int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int threadId) {
-  SearchThreadData& td = *threadDataList[threadId];
+int quiescenceInCheck(SearchThreadData& td, const Board& board, int ply, int qdepth, int alpha, int beta) {
   if (board.fiftyMoveCounter >= 2 && isRepetition(td, board)) return 0;
 
   const int side = board.sideToMove;
   MoveList moves;
   evasions(board, moves, side);
-  const int mated = td.qsearchRootPly + qdepth - MATE_SCORE;
+  const int mated = ply - MATE_SCORE;
   if (moves.empty()) return mated;
 
   int bestScore = NO_SCORE;
@@ -102,10 +99,10 @@ int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int t
     ttPrefetch(keyAfterMove(board, m));
     Board child = board;
     if (!tryMove(child, m, side)) continue;
-    notePly(td, td.qsearchRootPly + qdepth + 1, child);
+    notePly(td, ply + 1, child);
     countNode(td);
     pushHistoryKey(td, board.zobristKey);
-    const int score = -quiescence(child, qdepth + 1, -beta, -alpha, threadId);
+    const int score = -quiescence(td, child, ply + 1, qdepth + 1, -beta, -alpha);
     popHistoryKey(td);
     if (score >= beta) return score;
     if (score > bestScore) {

@@ -49,11 +49,11 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
 
     int v;
     if (i == 0) {
-      v = -pvSearch(child, newDepth, -beta, -alpha, threadId, false, &stack[1], childPv);
+      v = -pvSearch(td, child, newDepth, -beta, -alpha, false, &stack[1], childPv);
     } else {
-      v = -pvSearch(child, newDepth - r, -alpha - 1, -alpha, threadId, true, &stack[1], childPv);
-      if (r > 0 && v > alpha) v = -pvSearch(child, newDepth, -alpha - 1, -alpha, threadId, true, &stack[1], childPv);
-      if (v > alpha && v < beta) v = -pvSearch(child, newDepth, -beta, -alpha, threadId, false, &stack[1], childPv);
+      v = -pvSearch(td, child, newDepth - r, -alpha - 1, -alpha, true, &stack[1], childPv);
+      if (r > 0 && v > alpha) v = -pvSearch(td, child, newDepth, -alpha - 1, -alpha, true, &stack[1], childPv);
+      if (v > alpha && v < beta) v = -pvSearch(td, child, newDepth, -beta, -alpha, false, &stack[1], childPv);
     }
     if (searchUnwinds(td)) break;
 

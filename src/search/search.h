@@ -57,10 +57,14 @@ inline void countTbHit(SearchThreadData& td) {
   td.tbHits.store(td.tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-int pvSearch(Board& board, int depth, int alpha, int beta, int threadId, bool cutNode, SearchStackEntry* stackEntry,
-             PrincipalVariation& pv);
-int quiescence(const Board& board, int qdepth, int alpha, int beta, int threadId);
-int quiescenceInCheck(const Board& board, int qdepth, int alpha, int beta, int threadId);
+// The search of a node below the root by the thread td owns. stackEntry
+// holds the node's ply.
+int pvSearch(SearchThreadData& td, Board& board, int depth, int alpha, int beta, bool cutNode,
+             SearchStackEntry* stackEntry, PrincipalVariation& pv);
+// The quiescence search of a node ply plies from the root and qdepth plies
+// below the main search's horizon.
+int quiescence(SearchThreadData& td, const Board& board, int ply, int qdepth, int alpha, int beta);
+int quiescenceInCheck(SearchThreadData& td, const Board& board, int ply, int qdepth, int alpha, int beta);
 
 void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex, int& bestScore,
                 int startIndex, int threadId, PrincipalVariation& pv);

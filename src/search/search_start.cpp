@@ -50,7 +50,6 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
 
   for (int i = 0; i < threadCount; ++i) {
     SearchThreadData& td = *threadDataList[i];
-    td.qsearchRootPly = 0;
     td.selDepth = 0;
     std::fill(&td.killers[0][0], &td.killers[0][0] + KILLER_PLIES * 2, MOVE_NONE);
     td.nodes = 0;

@@ -7,7 +7,6 @@ int threadCount = 1;
 
 std::unique_ptr<SearchThreadData> newThreadData() {
   auto td = std::make_unique<SearchThreadData>();
-  td->qsearchRootPly = 0;
   td->selDepth = 0;
   std::memset(td->killers, 0, sizeof(td->killers));
   std::memset(td->history, 0, sizeof(td->history));

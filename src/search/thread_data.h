@@ -46,7 +46,6 @@ struct alignas(64) SearchThreadData {
   int32_t takeOverLimit;
   int32_t depthLimit;  // the search's last depth, for the limit checks after ponderhit
   bool abandonIteration;
-  int32_t qsearchRootPly;
   Move killers[KILLER_PLIES][2];
   int32_t history[2][6][64];
   int32_t captureHistory[2][6][6][64];
