@@ -10,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "support/engine_process.h"
 #include "support/engine_test.h"
+#include "support/uci_lines.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ bool legalIn(const Board& board, const std::string& text) {
   return std::find(legal.begin(), legal.end(), parseMove(board, text).move) != legal.end();
 }
 
-std::string bestmoveOf(const std::string& line) {
-  std::istringstream in(line);
-  std::string word, move;
-  in >> word >> move;
-  return move;
-}
-
 TEST_P(Play, MoveTimeEndsCloseAfterTheTime) {
   sendLine(engine, "position startpos moves e2e4");
   const auto start = Clock::now();
@@ -57,8 +51,7 @@ TEST_P(Play, DepthPrintsEveryDepthThenStops) {
   const std::vector<std::string> lines = untilBestmove();
   std::vector<int> depths;
   for (const std::string& l : lines)
-    if (l.rfind("info depth ", 0) == 0 && l.find(" pv ") != std::string::npos && l.find("bound") == std::string::npos)
-      depths.push_back(std::stoi(l.substr(11)));
+    if (isResultLine(l)) depths.push_back(std::stoi(l.substr(11)));
   EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 

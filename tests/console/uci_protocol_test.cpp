@@ -12,6 +12,7 @@
 #include "movegen/perft.h"
 #include "support/engine_process.h"
 #include "support/engine_test.h"
+#include "support/uci_lines.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ TEST_P(Protocol, DepthLimitPrintsEveryDepthWithOneAndEightThreads) {
       sendLine(engine, "go depth " + std::to_string(limit));
       std::set<long long> depths;
       for (const std::string& line : untilBestmove())
-        if (line.find(" pv ") != std::string::npos && line.find("bound") == std::string::npos)
-          depths.insert(field(line, "depth"));
+        if (isResultLine(line)) depths.insert(field(line, "depth"));
       std::set<long long> expected;
       for (int d = 1; d <= limit; ++d) expected.insert(d);
       EXPECT_EQ(depths, expected) << "go depth " << limit;

@@ -11,6 +11,7 @@
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "support/test_support.h"
+#include "support/uci_lines.h"
 #include "uci/command_loop.h"
 #include "uci/commands.h"
 
@@ -43,15 +44,11 @@ inline std::vector<std::string> searchLines(const std::string& positionLine, int
 // The last complete result line (not a bound line).
 inline std::string lastResult(const std::vector<std::string>& output) {
   for (auto it = output.rbegin(); it != output.rend(); ++it)
-    if (it->rfind("info depth", 0) == 0 && it->find(" pv ") != std::string::npos &&
-        it->find("bound") == std::string::npos)
-      return *it;
+    if (isResultLine(*it)) return *it;
   return "";
 }
 
+// The move of the bestmove line that ends the output.
 inline std::string bestmoveOf(const std::vector<std::string>& output) {
-  if (output.empty() || output.back().rfind("bestmove ", 0) != 0) return "";
-  const std::string& line = output.back();
-  const size_t end = line.find(' ', 9);
-  return line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
+  return output.empty() ? "" : bestmoveOf(output.back());
 }
