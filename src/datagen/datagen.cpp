@@ -17,7 +17,7 @@
 #include "board/output.h"
 #include "datagen/self_play.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 #include "search/thread_data.h"
 #include "tablebase/tablebase.h"
 

@@ -14,13 +14,15 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/completed_iteration.h"
 #include "search/helper_depths.h"
+#include "search/helper_handover.h"
+#include "search/iterative_deepening.h"
+#include "search/lines_from_table.h"
 #include "search/move_picker.h"
+#include "search/root_search.h"
 #include "search/search.h"
-#include "search/search_flags.h"
 #include "search/search_output.h"
-#include "search/table_line.h"
+#include "search/stop_signals.h"
 #include "search/time_manager.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/move_picker.h"
-#include "search/node_helpers.h"
+#include "search/node_shared.h"
+#include "search/quiescence.h"
 #include "search/search.h"
-#include "search/search_flags.h"
 #include "search/search_params.h"
+#include "search/stop_signals.h"
 #include "search/tt.h"
 
 int quiescence(SearchThreadData& td, const Board& board, int ply, int qdepth, int alpha, int beta) {

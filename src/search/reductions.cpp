@@ -1,6 +1,7 @@
+#include "search/reductions.h"
+
 #include <cmath>
 
-#include "search/search.h"
 #include "search/search_params.h"
 
 int reductionTable[REDUCTION_TABLE_SIZE][REDUCTION_TABLE_SIZE];

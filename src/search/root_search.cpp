@@ -4,11 +4,14 @@
 
 #include "board/attacks.h"
 #include "movegen/see.h"
-#include "search/node_helpers.h"
+#include "search/node_shared.h"
+#include "search/pv_search.h"
+#include "search/reductions.h"
+#include "search/root_search.h"
 #include "search/search.h"
-#include "search/search_flags.h"
 #include "search/search_output.h"
 #include "search/search_params.h"
+#include "search/stop_signals.h"
 
 void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex, int& bestScore,
                 int startIndex, int threadId, PrincipalVariation& pv) {

@@ -5,7 +5,7 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "eval/eval_params.h"
-#include "search/table_line.h"
+#include "search/lines_from_table.h"
 #include "search/tt.h"
 #include "search/wdl_model.h"
 

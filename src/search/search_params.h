@@ -10,7 +10,7 @@
 // tuning build (KORVANE_TUNE) makes each a variable that a UCI option of the
 // same name sets (a double in thousandths).
 #ifdef KORVANE_TUNE
-#include "search/tunables.h"
+#include "search/tuning_registry.h"
 #define SEARCH_PARAM(type, name, value, min, max) \
   inline type name = value;                       \
   inline const Tunable name##_TUNABLE { #name, &name, value, min, max, __LINE__ }

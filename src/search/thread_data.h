@@ -16,6 +16,13 @@
 using ContinuationTable = int16_t[6][64];
 
 constexpr int MAX_PLY = 128;
+
+// A line of moves from a node: its principal variation.
+struct PrincipalVariation {
+  int32_t count;
+  Move moves[MAX_PLY];
+};
+
 constexpr int KILLER_PLIES = 127;
 constexpr int HISTORY_CAPACITY = 256;
 // The game history kept by the position command: positions further back than

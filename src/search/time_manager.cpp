@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "search/completed_iteration.h"
+#include "search/helper_handover.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 
 int64_t searchStartTime = 0;
 uint64_t hardTimeLimit = std::numeric_limits<int64_t>::max();

@@ -94,3 +94,14 @@ bool startsNextIteration(const TimeManagement& tm, bool pondering, int64_t elaps
 
 // Whether score proves a mate for the side to move in at most mateLimit moves.
 bool provesMate(int score, int mateLimit);
+
+// Counting a node polls the limits every so many nodes.
+// Single-writer counters: a plain increment that other threads may read.
+inline void countNode(SearchThreadData& td) {
+  const uint64_t nodes = td.nodes.load(std::memory_order_relaxed) + 1;
+  td.nodes.store(nodes, std::memory_order_relaxed);
+  if (nodes >= td.nextPollNodes) pollSearchLimits(td);
+}
+inline void countTbHit(SearchThreadData& td) {
+  td.tbHits.store(td.tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}

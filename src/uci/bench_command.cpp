@@ -12,7 +12,7 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"

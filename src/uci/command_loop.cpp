@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "board/output.h"
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 #include "uci/commands.h"
 #include "uci/identity.h"
 #include "uci/options.h"

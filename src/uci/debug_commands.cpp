@@ -10,7 +10,7 @@
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
 

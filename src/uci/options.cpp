@@ -7,7 +7,7 @@
 #include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "search/tunables.h"
+#include "search/tuning_registry.h"
 #include "search/wdl_model.h"
 #include "tablebase/tablebase.h"
 #include "uci/nnue_options.h"

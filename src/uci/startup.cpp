@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
+#include "search/reductions.h"
 #include "search/search.h"
 #include "search/thread_data.h"
 

@@ -9,7 +9,7 @@
 
 #include "board/fen.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 #include "support/test_support.h"
 #include "support/uci_lines.h"
 #include "uci/command_loop.h"

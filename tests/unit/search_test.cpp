@@ -3,12 +3,13 @@
 #include <sstream>
 
 #include "board/fen.h"
-#include "search/completed_iteration.h"
-#include "search/node_helpers.h"
+#include "search/helper_handover.h"
+#include "search/lines_from_table.h"
+#include "search/node_shared.h"
+#include "search/reductions.h"
 #include "search/search.h"
-#include "search/search_flags.h"
 #include "search/search_output.h"
-#include "search/table_line.h"
+#include "search/stop_signals.h"
 #include "search/tt.h"
 #include "support/search_support.h"
 #include "support/test_support.h"

@@ -1,4 +1,4 @@
-#include "search/node_helpers.h"
+#include "search/node_shared.h"
 
 #include "eval/eval_cache.h"
 #include "search/search_params.h"

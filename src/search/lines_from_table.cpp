@@ -1,4 +1,4 @@
-#include "search/table_line.h"
+#include "search/lines_from_table.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
-#include "search/tunables.h"
+#include "search/tuning_registry.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "search/reductions.h"
 #include "search/search.h"
 
 namespace {

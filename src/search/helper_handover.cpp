@@ -1,4 +1,4 @@
-#include "search/completed_iteration.h"
+#include "search/helper_handover.h"
 
 #include <algorithm>
 #include <atomic>

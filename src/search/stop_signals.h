@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "search/thread_data.h"
+
 // True while no search runs, and from the moment a search prints its bestmove.
 extern std::atomic<bool> searchStopped;
 // The threads walking the search tree must unwind at once.
@@ -20,3 +22,9 @@ extern std::atomic<bool> stopReceived;
 void waitForRelease(bool infinite);
 // Wakes a waiting search after stopReceived or pondering has changed.
 void notifySearchWaiters();
+
+// The tree search unwinds when the search is stopped, and thread 0 also when
+// it has given up its iteration to a helper's completed one.
+inline bool searchUnwinds(const SearchThreadData& td) {
+  return abortSearch.load(std::memory_order_relaxed) || td.abandonIteration;
+}

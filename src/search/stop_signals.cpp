@@ -1,4 +1,4 @@
-#include "search/search_flags.h"
+#include "search/stop_signals.h"
 
 #include <chrono>
 #include <condition_variable>
