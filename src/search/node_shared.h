@@ -5,6 +5,8 @@
 
 #include "board/board.h"
 #include "eval/pawn_cache.h"
+#include "movegen/see.h"
+#include "search/pv_search.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -55,4 +57,26 @@ inline void setLine(PrincipalVariation& pv, Move move, const PrincipalVariation&
   const int count = child.count < MAX_PLY - 1 ? child.count : MAX_PLY - 1;
   for (int i = 0; i < count; ++i) pv.moves[i + 1] = child.moves[i];
   pv.count = count + 1;
+}
+
+// The check extension of a move: one ply for a check that does not lose
+// material. nonLosing: already known to lose nothing, so the exchange test
+// is not run again.
+inline int checkExtension(const Board& board, int side, Move move, bool check, bool nonLosing) {
+  return check && (nonLosing || seeAtLeast(board, side, move, 0)) ? 1 : 0;
+}
+
+// The principal-variation search of a made move: the first one with the full
+// window; the others with a null window, reduced first, then at full depth,
+// then with the full window when they land inside it. firstCut and
+// reSearchCut: whether the first move's search and the full-depth re-search
+// expect a cut.
+inline int searchMadeMove(SearchThreadData& td, Board& child, int newDepth, int reduction, int alpha, int beta,
+                          bool first, bool firstCut, bool reSearchCut, SearchStackEntry* next,
+                          PrincipalVariation& childPv) {
+  if (first) return -pvSearch(td, child, newDepth, -beta, -alpha, firstCut, next, childPv);
+  int v = -pvSearch(td, child, newDepth - reduction, -alpha - 1, -alpha, true, next, childPv);
+  if (reduction > 0 && v > alpha) v = -pvSearch(td, child, newDepth, -alpha - 1, -alpha, reSearchCut, next, childPv);
+  if (v > alpha && v < beta) v = -pvSearch(td, child, newDepth, -beta, -alpha, false, next, childPv);
+  return v;
 }

@@ -370,28 +370,16 @@ int searchChild(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, Board& chil
 
   // Check extension, for checks that do not lose material, unless late.
   const bool check = f.quietMove ? f.quietCheck : loop.checks(n.board, m);
-  int extension = check && !f.lateMove && (f.passedThreshold >= 0 || seeAtLeast(n.board, n.side, m, 0)) ? 1 : 0;
+  int extension = checkExtension(n.board, n.side, m, check && !f.lateMove, f.passedThreshold >= 0);
 
   pushHistoryKey(td, n.board.zobristKey);
   if (depth >= SINGULAR_DEPTH && reduction == 0 && extension == 0 && m == loop.ttMove && loop.singularAllowed &&
       n.ttDepth >= depth - SINGULAR_TABLE_DEPTH_MARGIN && isSingular(n, m))
     extension = 1;
 
-  // Principal-variation search: the first move with the full window, the
-  // others with a null window, reduced first, then at full depth, then with
-  // the full window when they land inside it.
   setContinuations(td, n.stackEntry, f.piece, f.to);
-  const int newDepth = depth - 1 + extension;
-  SearchStackEntry* next = n.stackEntry + 1;
-  int v;
-  if (loop.movesSearched == 1) {
-    v = -pvSearch(td, child, newDepth, -n.beta, -n.alpha, loop.firstChildCut, next, n.childPv);
-  } else {
-    v = -pvSearch(td, child, newDepth - reduction, -n.alpha - 1, -n.alpha, true, next, n.childPv);
-    if (reduction > 0 && v > n.alpha)
-      v = -pvSearch(td, child, newDepth, -n.alpha - 1, -n.alpha, !n.cutNode, next, n.childPv);
-    if (v > n.alpha && v < n.beta) v = -pvSearch(td, child, newDepth, -n.beta, -n.alpha, false, next, n.childPv);
-  }
+  const int v = searchMadeMove(td, child, depth - 1 + extension, reduction, n.alpha, n.beta, loop.movesSearched == 1,
+                               loop.firstChildCut, !n.cutNode, n.stackEntry + 1, n.childPv);
   popHistoryKey(td);
   return v;
 }

@@ -13,6 +13,17 @@
 #include "search/search_params.h"
 #include "search/stop_signals.h"
 
+namespace {
+
+// Where the root differs from the nodes below it by design: its quiet moves
+// are reduced by one ply less than the table says, with none of the node's
+// history, killer and improvement terms, and a reduced move's full-depth
+// re-search still expects a cut, as its null-window search did.
+constexpr int ROOT_REDUCTION_RELIEF = 1;
+constexpr bool ROOT_RESEARCH_EXPECTS_CUT = true;
+
+}  // namespace
+
 void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, int beta, int& bestIndex, int& bestScore,
                 int startIndex, int threadId, PrincipalVariation& pv) {
   SearchThreadData& td = *threadDataList[threadId];
@@ -45,19 +56,12 @@ void rootSearch(const Board& board, MoveList& rootMoves, int depth, int alpha, i
 
     int r = 0;
     if (depth >= REDUCTION_DEPTH && k >= 2 && !isCapture(m) && !isPromotion(m))
-      r = std::max(
-          0, reductionTable[std::min(depth, REDUCTION_TABLE_SIZE - 1)][std::min(k, REDUCTION_TABLE_SIZE - 1)] - 1);
+      r = std::max(0, reductionTable[std::min(depth, REDUCTION_TABLE_SIZE - 1)][std::min(k, REDUCTION_TABLE_SIZE - 1)] -
+                          ROOT_REDUCTION_RELIEF);
     const bool check = attackersTo(child, side, child.kingSquare[side ^ 1]) != 0;
-    const int newDepth = depth - 1 + (check && seeAtLeast(board, side, m, 0) ? 1 : 0);
-
-    int v;
-    if (i == 0) {
-      v = -pvSearch(td, child, newDepth, -beta, -alpha, false, &stack[1], childPv);
-    } else {
-      v = -pvSearch(td, child, newDepth - r, -alpha - 1, -alpha, true, &stack[1], childPv);
-      if (r > 0 && v > alpha) v = -pvSearch(td, child, newDepth, -alpha - 1, -alpha, true, &stack[1], childPv);
-      if (v > alpha && v < beta) v = -pvSearch(td, child, newDepth, -beta, -alpha, false, &stack[1], childPv);
-    }
+    const int newDepth = depth - 1 + checkExtension(board, side, m, check, false);
+    const int v = searchMadeMove(td, child, newDepth, r, alpha, beta, i == 0, false, ROOT_RESEARCH_EXPECTS_CUT,
+                                 &stack[1], childPv);
     if (searchUnwinds(td)) break;
 
     if (v > bestScore) {
