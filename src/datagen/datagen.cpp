@@ -126,6 +126,161 @@ std::string parseDatagenArguments(const std::vector<std::string>& words, Datagen
   return "";
 }
 
+namespace {
+
+// The output file, opened to append: -1, with the reason reported, when it
+// cannot be opened or does not hold whole records.
+int openOutput(const std::string& path) {
+  const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out < 0) {
+    writeReport("datagen: cannot open " + path + ": " + std::strerror(errno) + "\n");
+    return -1;
+  }
+  struct stat status;
+  if (fstat(out, &status) != 0 || status.st_size % off_t(sizeof(TrainingRecord)) != 0) {
+    writeReport("datagen: " + path + " is " + std::to_string(status.st_size) +
+                " bytes, not a whole number of 32-byte records; refusing to append to it\n");
+    close(out);
+    return -1;
+  }
+  return out;
+}
+
+void catchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = requestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// The worker processes and the read ends of their pipes (-1 once closed).
+struct Workers {
+  std::vector<pid_t> pids;
+  std::vector<int> fds;
+  int open = 0;
+
+  // Stops every worker and closes what is left open.
+  void end() {
+    for (const pid_t pid : pids) kill(pid, SIGKILL);
+    for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
+    for (int& fd : fds) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+};
+
+// Forks the workers, each with a pipe to this process: false, with the
+// reason reported and any started worker stopped, when one cannot start.
+bool startWorkers(const DatagenOptions& options, int count, int out, Workers& workers) {
+  for (int w = 0; w < count; ++w) {
+    int p[2];
+    if (pipe(p) != 0) {
+      writeReport(std::string("datagen: pipe failed: ") + std::strerror(errno) + "\n");
+      workers.end();
+      return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+      writeReport(std::string("datagen: fork failed: ") + std::strerror(errno) + "\n");
+      close(p[0]);
+      close(p[1]);
+      workers.end();
+      return false;
+    }
+    if (pid == 0) {
+      close(p[0]);
+      close(out);
+      for (const int fd : workers.fds) close(fd);
+      runWorker(w, count, options, p[1]);
+    }
+    close(p[1]);
+    workers.pids.push_back(pid);
+    workers.fds.push_back(p[0]);
+  }
+  workers.open = count;
+  return true;
+}
+
+// Games arrive from the workers in any order and are written in index order.
+struct Collector {
+  std::vector<std::vector<char>> pending;          // bytes of each worker's stream not yet a whole game
+  std::map<uint64_t, std::vector<char>> finished;  // whole games waiting for their turn
+  uint64_t nextGame = 0, written = 0;
+
+  // Moves every whole game in worker w's stream to the finished games.
+  void take(int w, const char* bytes, size_t size) {
+    std::vector<char>& data = pending[size_t(w)];
+    data.insert(data.end(), bytes, bytes + size);
+    for (;;) {
+      GameHeader header;
+      if (data.size() < sizeof header) break;
+      std::memcpy(&header, data.data(), sizeof header);
+      const size_t whole = sizeof header + header.count * sizeof(TrainingRecord);
+      if (data.size() < whole) break;
+      finished[header.index].assign(data.begin() + long(sizeof header), data.begin() + long(whole));
+      data.erase(data.begin(), data.begin() + long(whole));
+    }
+  }
+
+  // Writes the finished games that come next; false when writing fails.
+  bool writeInOrder(int out, const std::string& path) {
+    for (auto it = finished.begin(); it != finished.end() && it->first == nextGame; it = finished.erase(it)) {
+      if (!writeAll(out, it->second.data(), it->second.size())) {
+        writeReport("datagen: writing " + path + " failed: " + std::strerror(errno) + "\n");
+        return false;
+      }
+      written += it->second.size() / sizeof(TrainingRecord);
+      ++nextGame;
+    }
+    return true;
+  }
+};
+
+// Waits up to a second for the workers and reads what they sent; a worker
+// whose pipe ends is closed. False when polling fails.
+bool readWorkers(Workers& workers, Collector& collector) {
+  std::vector<pollfd> polled;
+  std::vector<int> owner;
+  for (size_t w = 0; w < workers.fds.size(); ++w)
+    if (workers.fds[w] >= 0) {
+      polled.push_back({workers.fds[w], POLLIN, 0});
+      owner.push_back(int(w));
+    }
+  const int ready = poll(polled.data(), polled.size(), 1000);
+  if (ready < 0 && errno != EINTR) return false;
+  for (size_t k = 0; ready > 0 && k < polled.size(); ++k) {
+    if (!(polled[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    int& fd = workers.fds[size_t(owner[k])];
+    char buffer[1 << 16];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      fd = -1;
+      --workers.open;
+      continue;
+    }
+    collector.take(owner[k], buffer, size_t(n));
+  }
+  return true;
+}
+
+void reportProgress(const DatagenOptions& options, const Collector& collector, int64_t start, bool final) {
+  const double seconds = double(steadyNanoseconds() - start) / 1e9;
+  const double rate = seconds > 0 ? double(collector.written) / seconds : 0;
+  const double gameRate = seconds > 0 ? double(collector.nextGame) / seconds : 0;
+  std::string line = "datagen: games " + std::to_string(collector.nextGame) + "/" + std::to_string(options.games) +
+                     "  positions " + std::to_string(collector.written) + "  " + std::to_string(long(rate)) + " pos/s";
+  if (!final && gameRate > 0) line += "  left " + duration(double(options.games - collector.nextGame) / gameRate);
+  if (final) line += "  in " + duration(seconds);
+  writeReport(line + "\n");
+}
+
+}  // namespace
+
 int runDatagen(const DatagenOptions& options) {
   if (!options.syzygy.empty()) {
     loadTablebases(options.syzygy);
@@ -134,137 +289,40 @@ int runDatagen(const DatagenOptions& options) {
       return 1;
     }
   }
-  const int out = open(options.out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (out < 0) {
-    writeReport("datagen: cannot open " + options.out + ": " + std::strerror(errno) + "\n");
-    return 1;
-  }
-  struct stat status;
-  if (fstat(out, &status) != 0 || status.st_size % off_t(sizeof(TrainingRecord)) != 0) {
-    writeReport("datagen: " + options.out + " is " + std::to_string(status.st_size) +
-                " bytes, not a whole number of 32-byte records; refusing to append to it\n");
+  const int out = openOutput(options.out);
+  if (out < 0) return 1;
+  silentSearch = true;
+  chess960 = options.frc;
+  catchStopSignals();
+
+  const int count = int(std::min<uint64_t>(uint64_t(options.threads), options.games));
+  Workers workers;
+  if (!startWorkers(options, count, out, workers)) {
     close(out);
     return 1;
   }
-  silentSearch = true;
-  chess960 = options.frc;
-
-  struct sigaction action {};
-  action.sa_handler = requestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  const int workers = int(std::min<uint64_t>(uint64_t(options.threads), options.games));
-  std::vector<pid_t> pids;
-  std::vector<int> fds;
-  for (int w = 0; w < workers; ++w) {
-    int p[2];
-    if (pipe(p) != 0) {
-      writeReport(std::string("datagen: pipe failed: ") + std::strerror(errno) + "\n");
-      return 1;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-      writeReport(std::string("datagen: fork failed: ") + std::strerror(errno) + "\n");
-      return 1;
-    }
-    if (pid == 0) {
-      close(p[0]);
-      close(out);
-      for (const int fd : fds) close(fd);
-      runWorker(w, workers, options, p[1]);
-    }
-    close(p[1]);
-    pids.push_back(pid);
-    fds.push_back(p[0]);
-  }
-
-  // Games arrive in any order; they are written in index order.
-  std::vector<std::vector<char>> pending(static_cast<size_t>(workers));
-  std::map<uint64_t, std::vector<char>> finished;
-  uint64_t nextGame = 0, written = 0;
+  Collector collector;
+  collector.pending.resize(size_t(count));
   bool failed = false;
   const int64_t start = steadyNanoseconds();
   int64_t lastProgress = start;
-  auto progress = [&](bool final) {
-    const double seconds = double(steadyNanoseconds() - start) / 1e9;
-    const double rate = seconds > 0 ? double(written) / seconds : 0;
-    const double gameRate = seconds > 0 ? double(nextGame) / seconds : 0;
-    std::string line = "datagen: games " + std::to_string(nextGame) + "/" + std::to_string(options.games) +
-                       "  positions " + std::to_string(written) + "  " + std::to_string(long(rate)) + " pos/s";
-    if (!final && gameRate > 0) line += "  left " + duration(double(options.games - nextGame) / gameRate);
-    if (final) line += "  in " + duration(seconds);
-    writeReport(line + "\n");
-  };
-
-  int openPipes = workers;
-  while (openPipes > 0 && nextGame < options.games && !stopRequested && !failed) {
-    std::vector<pollfd> polled;
-    std::vector<int> owner;
-    for (int w = 0; w < workers; ++w)
-      if (fds[size_t(w)] >= 0) {
-        polled.push_back({fds[size_t(w)], POLLIN, 0});
-        owner.push_back(w);
-      }
-    const int ready = poll(polled.data(), polled.size(), 1000);
-    if (ready < 0 && errno != EINTR) break;
-    for (size_t k = 0; ready > 0 && k < polled.size(); ++k) {
-      if (!(polled[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const int w = owner[k];
-      char buffer[1 << 16];
-      const ssize_t n = read(fds[size_t(w)], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(fds[size_t(w)]);
-        fds[size_t(w)] = -1;
-        --openPipes;
-        continue;
-      }
-      std::vector<char>& data = pending[size_t(w)];
-      data.insert(data.end(), buffer, buffer + n);
-      // Every whole game in the worker's stream moves to the finished games.
-      for (;;) {
-        GameHeader header;
-        if (data.size() < sizeof header) break;
-        std::memcpy(&header, data.data(), sizeof header);
-        const size_t size = sizeof header + header.count * sizeof(TrainingRecord);
-        if (data.size() < size) break;
-        finished[header.index].assign(data.begin() + long(sizeof header), data.begin() + long(size));
-        data.erase(data.begin(), data.begin() + long(size));
-      }
-    }
+  while (workers.open > 0 && collector.nextGame < options.games && !stopRequested && !failed) {
+    if (!readWorkers(workers, collector)) break;
     // Whole games in order; a signal arriving meanwhile waits for the game in hand.
-    for (auto it = finished.begin(); it != finished.end() && it->first == nextGame; it = finished.erase(it)) {
-      if (!writeAll(out, it->second.data(), it->second.size())) {
-        writeReport("datagen: writing " + options.out + " failed: " + std::strerror(errno) + "\n");
-        failed = true;
-        break;
-      }
-      written += it->second.size() / sizeof(TrainingRecord);
-      ++nextGame;
-    }
+    failed = !collector.writeInOrder(out, options.out);
     if (steadyNanoseconds() - lastProgress >= PROGRESS_INTERVAL_NS) {
       lastProgress = steadyNanoseconds();
-      progress(false);
+      reportProgress(options, collector, start, false);
     }
   }
-  if (openPipes > 0 && nextGame < options.games && !stopRequested && !failed) {
+  // Every worker plays until it is stopped: one that ends first has failed.
+  if (collector.nextGame < options.games && !stopRequested && !failed) {
     writeReport("datagen: a worker ended early\n");
     failed = true;
   }
-
-  for (const pid_t pid : pids) kill(pid, SIGKILL);
-  for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
-  for (const int fd : fds)
-    if (fd >= 0) close(fd);
+  workers.end();
   close(out);
-  if (nextGame < options.games && !failed && openPipes == 0) {
-    writeReport("datagen: a worker ended early\n");
-    failed = true;
-  }
-  progress(true);
+  reportProgress(options, collector, start, true);
   if (stopRequested) writeReport("datagen: stopped; " + options.out + " holds the games up to the last whole one\n");
   return failed ? 1 : 0;
 }
