@@ -176,6 +176,23 @@ TEST_F(NnueNetwork, TheEmbeddedPlaceholderScoresMaterial) {
   }
 }
 
+// The trained network kept in nets/ loads and sees a queen up from either side.
+TEST_F(NnueNetwork, TheKeptTrainedNetworkLoadsAndScoresMaterial) {
+  const std::string readme = KORVANE_README;
+  const std::string path = readme.substr(0, readme.rfind('/')) + "/nets/round1-768x256x8.kvnn";
+  std::string error;
+  ASSERT_TRUE(loadNetworkFile(path, error)) << error;
+  EXPECT_EQ(networkShape(currentNetwork()), "768x256x8");
+  for (const char* fen : {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
+    const Board board = parseFen(fen);
+    const int forWhite = board.sideToMove == WHITE ? referenceEvaluate(currentNetwork(), board)
+                                                   : -referenceEvaluate(currentNetwork(), board);
+    EXPECT_GT(forWhite, 500) << fen;
+  }
+  useEmbeddedNetwork();
+}
+
 TEST_F(NnueNetwork, AccumulatorsAfterEveryMoveEqualAFullRefresh) {
   for (const auto& shape : {std::pair{256u, 8u}, std::pair{512u, 1u}}) {
     const uint32_t hidden = shape.first, buckets = shape.second;
