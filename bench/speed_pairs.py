@@ -32,6 +32,7 @@ import re
 import shutil
 import statistics
 import subprocess
+import time
 import sys
 import tempfile
 
@@ -61,9 +62,15 @@ def bench(program, cpu, depth, scratch, name, setup=None):
             args = [copy]
             feed = "\n".join(setup.split(";") + ["bench" + (f" {depth}" if depth else ""), "quit", ""])
         # The engine prints its totals on standard error, after the search lines.
-        out = subprocess.run(["taskset", "-c", str(cpu)] + args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             text=True, input=feed, stdin=None if feed else subprocess.DEVNULL,
-                             timeout=600).stdout
+        # A copy just written may still be open for writing in a process
+        # forked meanwhile (Text file busy): try the run again.
+        for _ in range(5):
+            out = subprocess.run(["taskset", "-c", str(cpu)] + args, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, input=feed,
+                                 stdin=None if feed else subprocess.DEVNULL, timeout=600).stdout
+            if "Text file busy" not in out:
+                break
+            time.sleep(0.2)
     finally:
         os.remove(copy)
     found = (ETHEREAL_LINE if is_ethereal else KORVANE_LINE).search(out)
