@@ -89,3 +89,17 @@ const MaterialEntry& probeMaterialCache(MaterialCache& cache, const EvalWorkspac
   if (entry.key != key) computeMaterialEntry(entry, ws);
   return entry;
 }
+
+int drawishScaleFactor(MaterialCache& cache, const Board& board, int whiteResult) {
+  // Only opposite-coloured bishops or a side with at most one pawn scale.
+  const bool bishopEach = popCount(board.pieces[WHITE][BISHOP]) == 1 && popCount(board.pieces[BLACK][BISHOP]) == 1;
+  if (!bishopEach && popCount(board.pieces[WHITE][PAWN]) > 1 && popCount(board.pieces[BLACK][PAWN]) > 1)
+    return NEUTRAL_SCALE;
+  EvalWorkspace ws;
+  for (int c = 0; c < 2; ++c)
+    for (int t = PAWN; t <= KING; ++t) {
+      ws.pieces[c][t] = board.pieces[c][t];
+      ws.pieceCount[c][t] = popCount(board.pieces[c][t]);
+    }
+  return probeMaterialCache(cache, ws).scaleFactors[whiteResult > 0 ? 0 : 1];
+}

@@ -35,3 +35,8 @@ void clearMaterialCache(MaterialCache& cache);
 
 // The cached entry for the workspace's material, computed on a miss.
 const MaterialEntry& probeMaterialCache(MaterialCache& cache, const EvalWorkspace& workspace);
+
+// The factor, out of NEUTRAL_SCALE, by which the material scales a result of
+// that sign (White's point of view) down in a drawish ending, from the cache.
+// Needs only the board, so another evaluation can share the rule.
+int drawishScaleFactor(MaterialCache& cache, const Board& board, int whiteResult);

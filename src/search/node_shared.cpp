@@ -1,6 +1,7 @@
 #include "search/node_shared.h"
 
 #include "eval/eval_cache.h"
+#include "eval/eval_params.h"
 #include "search/search_params.h"
 
 bool isRepetition(const SearchThreadData& td, const Board& board) {
@@ -22,7 +23,11 @@ int tableOrFreshEval(SearchThreadData& td, const Board& board, int ply, const TT
   if (entry && entry->staticEval != NO_EVAL) return entry->staticEval;
   int eval;
   if (useNnue) {
+    // The network learnt no drawish endings' rules: they scale it as they
+    // scale the classical evaluation.
     eval = evaluateAtPly(td.accumulators, ply, board);
+    const int factor = drawishScaleFactor(td.evalCaches.material, board, board.sideToMove == WHITE ? eval : -eval);
+    if (factor != NEUTRAL_SCALE) eval = eval * factor / NEUTRAL_SCALE;
   } else {
     EvalWorkspace workspace;
     eval = evaluateCached(td.evalCaches, workspace, board);

@@ -13,7 +13,7 @@ namespace {
 // The node total of bench 13 on one thread with Use NNUE true. It moves with
 // the search and with the default network (nets/default.kvnn, the material
 // placeholder today): a new network updates it.
-constexpr uint64_t NNUE_BENCH_SIGNATURE = 772659;
+constexpr uint64_t NNUE_BENCH_SIGNATURE = 769964;
 
 uint64_t nodesOf(const std::string& report) {
   const size_t at = report.find("\nNodes : ");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/endgames.h"
+#include "eval/material_cache.h"
 #include "unit/eval_helpers.h"
 
 namespace {
@@ -113,6 +114,10 @@ TEST(EvalEndgames, ScaleFactorShrinksTheBlend) {
     ASSERT_NE(blended, 0) << c.fen;
     EXPECT_EQ(scaleFactor(ws, blended), c.factor) << c.fen;
     EXPECT_EQ(score, blended * c.factor / 32) << c.fen;
+    // The board-only form the network's scores go through agrees.
+    MaterialCache cache;
+    clearMaterialCache(cache);
+    EXPECT_EQ(drawishScaleFactor(cache, parseFen(c.fen), blended), c.factor) << c.fen;
   }
 }
 
