@@ -29,7 +29,7 @@ void closeInput(EngineProcess& engine);
 
 // The next line of standard output, or false when none arrived in time or the
 // output ended.
-bool readLine(EngineProcess& engine, std::string& line, int timeoutMs = 10000);
+bool readLine(EngineProcess& engine, std::string& line, int timeoutMs = 30000);
 // Lines up to and including the first one for which the prefix matches.
 bool readUntil(EngineProcess& engine, const std::string& prefix, std::vector<std::string>& lines,
                int timeoutMs = 20000);

@@ -14,8 +14,9 @@ class EngineTest : public ::testing::TestWithParam<std::string> {
   EngineProcess engine;
   void SetUp() override {
     engine = startEngine(GetParam());
+    // Generous: a sanitizer build on a busy machine can take seconds to start.
     std::string banner;
-    ASSERT_TRUE(readLine(engine, banner));
+    ASSERT_TRUE(readLine(engine, banner, 60000));
   }
   void TearDown() override {
     sendLine(engine, "quit");
