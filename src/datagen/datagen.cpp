@@ -16,6 +16,7 @@
 
 #include "board/output.h"
 #include "datagen/self_play.h"
+#include "nnue/network.h"
 #include "search/search.h"
 #include "search/stop_signals.h"
 #include "search/thread_data.h"
@@ -93,7 +94,8 @@ std::string parseDatagenArguments(const std::vector<std::string>& words, Datagen
       continue;
     }
     const bool known = word == "--threads" || word == "--games" || word == "--nodes" || word == "--hard-nodes" ||
-                       word == "--out" || word == "--seed" || word == "--syzygy";
+                       word == "--out" || word == "--seed" || word == "--syzygy" || word == "--eval" ||
+                       word == "--eval-file";
     if (!known) return "unknown option '" + word + "'";
     if (i + 1 == words.size()) return word + " needs a value";
     const std::string& value = words[++i];
@@ -102,6 +104,12 @@ std::string parseDatagenArguments(const std::vector<std::string>& words, Datagen
       options.out = value;
     } else if (word == "--syzygy") {
       options.syzygy = value;
+    } else if (word == "--eval") {
+      if (value != "classical" && value != "network") return "--eval must be classical or network";
+      options.evaluation = value == "network";
+    } else if (word == "--eval-file") {
+      options.evalFile = value;
+      options.evaluation = 1;
     } else if (!parseCount(value, number)) {
       return word + " needs a non-negative whole number, not '" + value + "'";
     } else if (word == "--threads") {
@@ -289,6 +297,14 @@ int runDatagen(const DatagenOptions& options) {
       return 1;
     }
   }
+  if (!options.evalFile.empty()) {
+    std::string error;
+    if (!loadNetworkFile(options.evalFile, error)) {
+      writeReport("datagen: " + error + "\n");
+      return 1;
+    }
+  }
+  if (options.evaluation >= 0) useNnue = options.evaluation == 1;
   const int out = openOutput(options.out);
   if (out < 0) return 1;
   silentSearch = true;
@@ -333,7 +349,7 @@ int datagenCommand(int argc, char** argv) {
   if (!error.empty()) {
     writeReport("datagen: " + error +
                 "\nusage: datagen --threads N --games G [--nodes 5000] [--hard-nodes H] --out FILE [--seed S] [--frc] "
-                "[--syzygy DIR]\n");
+                "[--syzygy DIR] [--eval classical|network] [--eval-file NET]\n");
     return 2;
   }
   return runDatagen(options);

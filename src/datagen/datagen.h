@@ -17,6 +17,8 @@ struct DatagenOptions {
   uint64_t seed = 0;
   bool frc = false;
   std::string syzygy;
+  int evaluation = -1;   // 0 classical, 1 the network, -1 the program's default
+  std::string evalFile;  // the network to load; empty: the current one
 };
 
 // Reads the words after `datagen`; an empty string when they make a run,

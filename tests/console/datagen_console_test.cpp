@@ -146,6 +146,29 @@ TEST(Datagen, TablebasesAdjudicateGamesThatReachThem) {
   EXPECT_EQ(smallPositions(bytes), 0);
 }
 
+TEST(Datagen, PlaysWithTheEvaluationAsked) {
+  const std::string readme = KORVANE_README;
+  const std::string network = readme.substr(0, readme.rfind('/')) + "/nets/round1-768x256x8.kvnn";
+  const std::string dir = scratchDirectory();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {dir + "/classical.bin", {"--eval", "classical"}},
+      {dir + "/embedded.bin", {"--eval", "network"}},
+      {dir + "/file.bin", {"--eval-file", network}},
+  };
+  std::vector<std::string> files;
+  for (const auto& [out, more] : runs) {
+    std::remove(out.c_str());
+    const EngineRun run = datagen(out, 2, 4, 5, more);
+    ASSERT_EQ(run.status, 0) << run.err;
+    files.push_back(readFile(out));
+    expectValidGames(files.back(), false);
+  }
+  // Each evaluation plays its own games from the same seed.
+  EXPECT_NE(files[0], files[1]);
+  EXPECT_NE(files[1], files[2]);
+  EXPECT_NE(files[0], files[2]);
+}
+
 TEST(Datagen, BadArgumentsAreReportedWithAFailingStatus) {
   const std::string out = scratchDirectory() + "/never.bin";
   const std::vector<std::vector<std::string>> cases = {
@@ -158,6 +181,8 @@ TEST(Datagen, BadArgumentsAreReportedWithAFailingStatus) {
       {"datagen", "--out", out, "--games", "2", "--seed"},                        // missing value
       {"datagen", "--out", "/nonexistent-dir/x.bin", "--games", "1"},             // cannot open
       {"datagen", "--out", out, "--games", "1", "--syzygy", "/nonexistent-dir"},  // no tables
+      {"datagen", "--out", out, "--games", "1", "--eval", "both"},                // no such evaluation
+      {"datagen", "--out", out, "--games", "1", "--eval-file", "/nonexistent"},   // no network
   };
   for (const std::vector<std::string>& args : cases) {
     const EngineRun run = runEngine(enginePrograms()[0], "", args);
