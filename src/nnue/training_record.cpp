@@ -6,6 +6,7 @@
 
 #include "board/bitops.h"
 #include "board/fen.h"
+#include "board/fen_placement.h"
 
 namespace {
 
@@ -76,26 +77,6 @@ bool readPieces(const TrainingRecord& record, RecordPieces& pieces) {
   return true;
 }
 
-std::string placementField(const char (&squares)[64]) {
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const char c = squares[rank * 8 + file];
-      if (c == '.') {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  return fen;
-}
-
 // Standard chess when every castling rook stands in a corner beside a king
 // on the e-file; otherwise Chess960.
 bool castlesAsInStandardChess(const RecordPieces& pieces) {
@@ -147,7 +128,7 @@ bool unpackTrainingRecord(const TrainingRecord& record, Board& board) {
   const std::optional<std::string> enPassant = enPassantField(record);
   if (!castling || !enPassant) return false;
 
-  const std::string fen = placementField(pieces.squares) + (recordSideToMove(record) == WHITE ? " w " : " b ") +
+  const std::string fen = fenPlacement(pieces.squares) + (recordSideToMove(record) == WHITE ? " w " : " b ") +
                           *castling + ' ' + *enPassant + ' ' + std::to_string(record.halfmove) + ' ' +
                           std::to_string(record.fullmove);
   const bool chess960 = !standard;
