@@ -39,40 +39,33 @@ struct AttackMaps {
   }
 };
 
+// Appends the attacks of each piece of one type from entry n on; returns
+// the entry after the last.
+template <int TYPE, typename Maps, typename AttacksFrom>
+int addAttacks(PieceAttackList& list, int n, Bitboard pieces, Maps& maps, AttacksFrom attacksFrom) {
+  for (Bitboard b = pieces; b;) {
+    const int s = popLowest(b);
+    const Bitboard a = attacksFrom(s);
+    list.entries[n++] = {TYPE, s, a};
+    maps.add(TYPE, a);
+  }
+  return n;
+}
+
 template <typename Maps>
 void fillAttackList(PieceAttackList& list, const Board& board, int colour, Maps& maps) {
   const Bitboard* own = board.pieces[colour];
   // Own sliders of the same kind are transparent, so batteries add up.
   const Bitboard base = board.occupancy[colour ^ 1] | own[PAWN] | own[KING] | own[KNIGHT];
-  int n = 0;
-  for (Bitboard b = own[KNIGHT]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = knightAttacks[s];
-    list.entries[n++] = {KNIGHT, s, a};
-    maps.add(KNIGHT, a);
-  }
+  const Bitboard bishopBlockers = base | own[ROOK], rookBlockers = base | own[BISHOP];
+  int n = addAttacks<KNIGHT>(list, 0, own[KNIGHT], maps, [](int s) { return knightAttacks[s]; });
   list.knightsEnd = n;
-  for (Bitboard b = own[BISHOP]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = bishopAttacks(s, base | own[ROOK]);
-    list.entries[n++] = {BISHOP, s, a};
-    maps.add(BISHOP, a);
-  }
+  n = addAttacks<BISHOP>(list, n, own[BISHOP], maps, [=](int s) { return bishopAttacks(s, bishopBlockers); });
   list.bishopsEnd = n;
-  for (Bitboard b = own[ROOK]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = rookAttacks(s, base | own[BISHOP]);
-    list.entries[n++] = {ROOK, s, a};
-    maps.add(ROOK, a);
-  }
+  n = addAttacks<ROOK>(list, n, own[ROOK], maps, [=](int s) { return rookAttacks(s, rookBlockers); });
   list.rooksEnd = n;
-  for (Bitboard b = own[QUEEN]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = bishopAttacks(s, base) | rookAttacks(s, base);
-    list.entries[n++] = {QUEEN, s, a};
-    maps.add(QUEEN, a);
-  }
-  list.count = n;
+  list.count = addAttacks<QUEEN>(list, n, own[QUEEN], maps,
+                                 [=](int s) { return bishopAttacks(s, base) | rookAttacks(s, base); });
 }
 
 }  // namespace
