@@ -132,8 +132,8 @@ int safeChecks(const EvalWorkspace& ws, Bitboard weak) {
   return total;
 }
 
-// The enemy's attacks on the king's wing, those not met by a pawn counted
-// again when doubled.
+// The wing squares the enemy's pieces attack, counted again where they are
+// attacked twice and no pawn of C covers them.
 template <int C>
 int wingAttackCount(const EvalWorkspace& ws, Bitboard wing) {
   constexpr int E = C ^ 1;
