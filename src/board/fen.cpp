@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/bitops.h"
+#include "board/fen_placement.h"
 
 namespace {
 
@@ -318,22 +319,10 @@ std::string moveToText(const Board& board, Move move, bool chess960) {
 
 std::string toFen(const Board& board, bool chess960) {
   const std::array<int32_t, 64> mailbox = toMailbox(board);
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int code = mailbox[rank * 8 + file];
-      if (code < 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += PIECE_LETTERS[code];
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
+  char squares[64];
+  for (int square = 0; square < 64; ++square)
+    squares[square] = mailbox[square] < 0 ? '.' : PIECE_LETTERS[mailbox[square]];
+  std::string fen = fenPlacement(squares);
   fen += board.sideToMove == WHITE ? " w " : " b ";
   std::string castling;
   for (int right = 0; right < 4; ++right) {

@@ -3,6 +3,8 @@
 // twin runs the same template with the recording switched on.
 #include "eval/evaluate.h"
 
+#include <optional>
+
 #include "board/attacks.h"
 #include "board/bitops.h"
 #include "eval/endgames.h"
@@ -37,40 +39,33 @@ struct AttackMaps {
   }
 };
 
+// Appends the attacks of each piece of one type from entry n on; returns
+// the entry after the last.
+template <int TYPE, typename Maps, typename AttacksFrom>
+int addAttacks(PieceAttackList& list, int n, Bitboard pieces, Maps& maps, AttacksFrom attacksFrom) {
+  for (Bitboard b = pieces; b;) {
+    const int s = popLowest(b);
+    const Bitboard a = attacksFrom(s);
+    list.entries[n++] = {TYPE, s, a};
+    maps.add(TYPE, a);
+  }
+  return n;
+}
+
 template <typename Maps>
 void fillAttackList(PieceAttackList& list, const Board& board, int colour, Maps& maps) {
   const Bitboard* own = board.pieces[colour];
   // Own sliders of the same kind are transparent, so batteries add up.
   const Bitboard base = board.occupancy[colour ^ 1] | own[PAWN] | own[KING] | own[KNIGHT];
-  int n = 0;
-  for (Bitboard b = own[KNIGHT]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = knightAttacks[s];
-    list.entries[n++] = {KNIGHT, s, a};
-    maps.add(KNIGHT, a);
-  }
+  const Bitboard bishopBlockers = base | own[ROOK], rookBlockers = base | own[BISHOP];
+  int n = addAttacks<KNIGHT>(list, 0, own[KNIGHT], maps, [](int s) { return knightAttacks[s]; });
   list.knightsEnd = n;
-  for (Bitboard b = own[BISHOP]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = bishopAttacks(s, base | own[ROOK]);
-    list.entries[n++] = {BISHOP, s, a};
-    maps.add(BISHOP, a);
-  }
+  n = addAttacks<BISHOP>(list, n, own[BISHOP], maps, [=](int s) { return bishopAttacks(s, bishopBlockers); });
   list.bishopsEnd = n;
-  for (Bitboard b = own[ROOK]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = rookAttacks(s, base | own[BISHOP]);
-    list.entries[n++] = {ROOK, s, a};
-    maps.add(ROOK, a);
-  }
+  n = addAttacks<ROOK>(list, n, own[ROOK], maps, [=](int s) { return rookAttacks(s, rookBlockers); });
   list.rooksEnd = n;
-  for (Bitboard b = own[QUEEN]; b;) {
-    const int s = popLowest(b);
-    const Bitboard a = bishopAttacks(s, base) | rookAttacks(s, base);
-    list.entries[n++] = {QUEEN, s, a};
-    maps.add(QUEEN, a);
-  }
-  list.count = n;
+  list.count = addAttacks<QUEEN>(list, n, own[QUEEN], maps,
+                                 [=](int s) { return bishopAttacks(s, base) | rookAttacks(s, base); });
 }
 
 }  // namespace
@@ -183,33 +178,21 @@ struct CachedEntries {
   PawnEntry& pawns(const EvalWorkspace& ws) { return probePawnCache(pawnCache, ws); }
 };
 
-template <bool TRACE, typename Entries>
-int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalTrace* trace, bool* settled) {
-  copyBoard(ws, board);
-  const MaterialEntry& material = entries.material(ws);
+// The score of a special endgame, when the material has one that settles it.
+std::optional<int> specialEndgameScore(const EvalWorkspace& ws, const MaterialEntry& material) {
+  if (material.specialEndgame == SPECIAL_NONE) return std::nullopt;
+  const int special = scoreSpecialEndgame(material.specialEndgame, ws);
+  if (special == NO_SPECIAL_SCORE) return std::nullopt;
+  return special;
+}
 
-  // With little left, a special endgame may settle the score.
-  ws.endgameWeight = material.endgameWeight;
-  if (material.specialEndgame != SPECIAL_NONE) {
-    const int special = scoreSpecialEndgame(material.specialEndgame, ws);
-    if (special != NO_SPECIAL_SCORE) {
-      if constexpr (TRACE) *settled = true;
-      return special;
-    }
-  }
-  if constexpr (TRACE) *settled = false;
-
-  buildAttacks<WHITE>(ws, board);
-  buildAttacks<BLACK>(ws, board);
-  buildPawnSets(ws);
-  PawnEntry& pawns = entries.pawns(ws);
-  ws.materialMg[WHITE] = material.materialMg[WHITE];
-  ws.materialMg[BLACK] = material.materialMg[BLACK];
-
-  // Material with tempo, then the imbalance, both after scaleMaterial.
+// Material with tempo, then the imbalance, both after scaleMaterial: the
+// phase scores they start.
+template <bool TRACE>
+void materialScores(const EvalWorkspace& ws, const MaterialEntry& material, int& mg, int& eg, EvalTrace* trace) {
   const int tempo = ws.sideToMove == WHITE ? TEMPO : -TEMPO;
-  int mg = scaleMaterial * (ws.materialMg[WHITE] - ws.materialMg[BLACK] + tempo) / 100;
-  int eg = scaleMaterial * (material.materialEg[WHITE] - material.materialEg[BLACK]) / 100;
+  mg = scaleMaterial * (ws.materialMg[WHITE] - ws.materialMg[BLACK] + tempo) / 100;
+  eg = scaleMaterial * (material.materialEg[WHITE] - material.materialEg[BLACK]) / 100;
   const int imbalanceMg = scaleMaterial * material.imbalanceMg / 100;
   const int imbalanceEg = scaleMaterial * material.imbalanceEg / 100;
   if constexpr (TRACE) {
@@ -220,21 +203,19 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalT
   }
   mg += imbalanceMg;
   eg += imbalanceEg;
+}
 
-  knightsAndRams(ws, mg, eg);
-  pieceSquares(ws, pawns);
-  addSpace(ws, pawns, mg, eg);
-  ws.kingZone[WHITE] = kingAttacks[ws.kingSquare[WHITE]];
-  ws.kingZone[BLACK] = kingAttacks[ws.kingSquare[BLACK]];
+// Each side's king safety, after scaleKingSafety; the end game has none.
+void kingSafeties(const EvalWorkspace& ws, PawnEntry& pawns, int safety[2]) {
+  safety[WHITE] = safety[BLACK] = 0;
+  if (ws.endgameWeight >= FULL_ENDGAME) return;
+  safety[WHITE] = kingSafetyWithShelter(ws, WHITE, pawnShelter(pawns, ws, WHITE)) * scaleKingSafety / 100;
+  safety[BLACK] = kingSafetyWithShelter(ws, BLACK, pawnShelter(pawns, ws, BLACK)) * scaleKingSafety / 100;
+}
 
-  // King safety, after scaleKingSafety; the end game has none.
-  int safety[2] = {0, 0};
-  if (ws.endgameWeight < FULL_ENDGAME) {
-    safety[WHITE] = kingSafetyWithShelter(ws, WHITE, pawnShelter(pawns, ws, WHITE)) * scaleKingSafety / 100;
-    safety[BLACK] = kingSafetyWithShelter(ws, BLACK, pawnShelter(pawns, ws, BLACK)) * scaleKingSafety / 100;
-    mg += safety[WHITE] - safety[BLACK];
-  }
-
+// The pieces, mobility, threats and pawns, each side's terms in the
+// workspace and their difference added to the phase scores.
+void addPieceAndPawnTerms(EvalWorkspace& ws, const PawnEntry& pawns, int& mg, int& eg) {
   ws.pawnAttackSpan[WHITE] = pawns.attackSpan[WHITE];
   ws.pawnAttackSpan[BLACK] = pawns.attackSpan[BLACK];
   evaluatePieces(ws);
@@ -245,27 +226,65 @@ int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalT
   addDifference(ws.threatsScore, mg, eg);
   evaluatePawns(ws, pawns);
   addDifference(ws.pawnsScore, mg, eg);
-  if (ws.endgameWeight > 0) eg = endgameExtras(ws, pawns, eg);
+}
 
-  if constexpr (TRACE) {
-    trace->kingSafety[WHITE] = safety[WHITE];
-    trace->kingSafety[BLACK] = safety[BLACK];
-    trace->totalMg = mg;
-    trace->totalEg = eg;
-    for (int c = 0; c < 2; ++c) {
-      trace->psqt[c] = ws.psqtScore[c];
-      trace->mobility[c] = ws.mobilityScore[c];
-      trace->pieces[c] = ws.piecesScore[c];
-      trace->threats[c] = ws.threatsScore[c];
-      trace->pawns[c] = ws.pawnsScore[c];
-    }
+void recordTerms(const EvalWorkspace& ws, const int safety[2], int mg, int eg, EvalTrace& trace) {
+  trace.kingSafety[WHITE] = safety[WHITE];
+  trace.kingSafety[BLACK] = safety[BLACK];
+  trace.totalMg = mg;
+  trace.totalEg = eg;
+  for (int c = 0; c < 2; ++c) {
+    trace.psqt[c] = ws.psqtScore[c];
+    trace.mobility[c] = ws.mobilityScore[c];
+    trace.pieces[c] = ws.piecesScore[c];
+    trace.threats[c] = ws.threatsScore[c];
+    trace.pawns[c] = ws.pawnsScore[c];
   }
+}
 
-  // Blend the two phases, then scale drawish endings down; a result of 0
-  // stays 0 whatever the factor.
+// The two phases blended, then drawish endings scaled down; a result of 0
+// stays 0 whatever the factor.
+int blendAndScale(const EvalWorkspace& ws, const MaterialEntry& material, int mg, int eg) {
   int result = ((FULL_ENDGAME - ws.endgameWeight) * mg + ws.endgameWeight * eg) / FULL_ENDGAME;
   const int factor = material.scaleFactors[result > 0 ? 0 : 1];
   if (factor != NEUTRAL_SCALE) result = result * factor / NEUTRAL_SCALE;
+  return result;
+}
+
+template <bool TRACE, typename Entries>
+int evaluateSteps(EvalWorkspace& ws, const Board& board, Entries& entries, EvalTrace* trace, bool* settled) {
+  copyBoard(ws, board);
+  const MaterialEntry& material = entries.material(ws);
+
+  // With little left, a special endgame may settle the score.
+  ws.endgameWeight = material.endgameWeight;
+  const std::optional<int> special = specialEndgameScore(ws, material);
+  if constexpr (TRACE) *settled = special.has_value();
+  if (special) return *special;
+
+  buildAttacks<WHITE>(ws, board);
+  buildAttacks<BLACK>(ws, board);
+  buildPawnSets(ws);
+  PawnEntry& pawns = entries.pawns(ws);
+  ws.materialMg[WHITE] = material.materialMg[WHITE];
+  ws.materialMg[BLACK] = material.materialMg[BLACK];
+  int mg, eg;
+  materialScores<TRACE>(ws, material, mg, eg, trace);
+
+  knightsAndRams(ws, mg, eg);
+  pieceSquares(ws, pawns);
+  addSpace(ws, pawns, mg, eg);
+  ws.kingZone[WHITE] = kingAttacks[ws.kingSquare[WHITE]];
+  ws.kingZone[BLACK] = kingAttacks[ws.kingSquare[BLACK]];
+  int safety[2];
+  kingSafeties(ws, pawns, safety);
+  mg += safety[WHITE] - safety[BLACK];
+
+  addPieceAndPawnTerms(ws, pawns, mg, eg);
+  if (ws.endgameWeight > 0) eg = endgameExtras(ws, pawns, eg);
+  if constexpr (TRACE) recordTerms(ws, safety, mg, eg, *trace);
+
+  const int result = blendAndScale(ws, material, mg, eg);
   if constexpr (TRACE) trace->final = result;
   return result;
 }

@@ -65,44 +65,56 @@ inline int chainCount(Bitboard pawns, Bitboard target, int shift) {
 
 inline int triangle(int n) { return n > 0 ? CHAIN_STEP * (n * (n + 1) / 2 - 1) : 0; }
 
+// The king zone, widened on the first rank and on the edge files.
 template <int C>
-int danger(const EvalWorkspace& ws, int shelterValue) {
-  constexpr int E = C ^ 1;
+Bitboard widenedZone(const EvalWorkspace& ws) {
   const int k = ws.kingSquare[C];
   const int kf = fileOf(k);
+  Bitboard zone = ws.kingZone[C];
+  if (relativeRank(C, k) == 0) zone |= forward<C>(zone);
+  if (kf == 7) zone |= zone >> 1;
+  if (kf == 0) zone |= zone << 1;
+  return zone;
+}
+
+// Squares of C defended at most once, or only by a queen.
+template <int C>
+Bitboard weakSquares(const EvalWorkspace& ws) {
+  return (~(ws.attacksByType[C][PAWN] | ws.pieceAttacks[C]) | ws.attacksByType[C][QUEEN]) & ~ws.doubleAttacks[C];
+}
+
+// The enemy's attackers of the widened zone, their weights, and the zone
+// squares, weak ones counted again, that they reach.
+template <int C>
+int zoneAttacks(const EvalWorkspace& ws, Bitboard widened, Bitboard weak) {
+  constexpr int E = C ^ 1;
   const Bitboard zone = ws.kingZone[C];
-
-  // 1. The zone, widened on the first rank and on the edge files.
-  Bitboard zoneX = zone;
-  if (relativeRank(C, k) == 0) zoneX |= forward<C>(zone);
-  if (kf == 7) zoneX |= zoneX >> 1;
-  if (kf == 0) zoneX |= zoneX << 1;
-
-  // 2. Squares defended at most once, or only by a queen.
-  const Bitboard weak =
-      (~(ws.attacksByType[C][PAWN] | ws.pieceAttacks[C]) | ws.attacksByType[C][QUEEN]) & ~ws.doubleAttacks[C];
-
-  // 3-5. Attackers of the zone and their weights.
-  int attackers = popCount(zoneX & ws.attacksByType[E][PAWN]);
+  int attackers = popCount(widened & ws.attacksByType[E][PAWN]);
   int weights = 0;
   int t = DANGER_START;
   const PieceAttackList& list = ws.attackList[E];
   for (int i = 0; i < list.count; ++i) {
     const Bitboard a = list.entries[i].attacks;
-    if (!(a & zoneX)) continue;
+    if (!(a & widened)) continue;
     const int type = list.entries[i].type;
     ++attackers;
     weights += attackerWeight[type];
     t += zoneAttackWeight[type] * popCount(a & zone) + WEAK_ZONE_SQUARE * popCount(a & zone & weak);
   }
-  int total = attackers * weights + t;
+  return attackers * weights + t;
+}
 
-  // 6. Safe checks from outside the zone.
-  // The king's rays are looked up only when some enemy slider reaches a safe square.
-  const Bitboard safe = weak & ~zone;
+// Checks the enemy can give from safe squares outside the zone. The king's
+// rays are looked up only when some enemy slider reaches a safe square.
+template <int C>
+int safeChecks(const EvalWorkspace& ws, Bitboard weak) {
+  constexpr int E = C ^ 1;
+  const int k = ws.kingSquare[C];
+  const Bitboard safe = weak & ~ws.kingZone[C];
   const Bitboard* enemyAttacks = ws.attacksByType[E];
   const Bitboard bishopTargets = enemyAttacks[BISHOP] & safe, rookTargets = enemyAttacks[ROOK] & safe;
   Bitboard queenTargets = enemyAttacks[QUEEN] & ~ws.attacksByType[C][QUEEN] & safe;
+  int total = 0;
   if (knightAttacks[k] & enemyAttacks[KNIGHT] & safe) total += SAFE_KNIGHT_CHECK;
   if ((bishopTargets | queenTargets) & diagonalLines(k)) {
     const Bitboard diagonal = bishopAttacks(k, ws.all);
@@ -112,43 +124,68 @@ int danger(const EvalWorkspace& ws, int shelterValue) {
       queenTargets = 0;
     }
   }
-  if ((rookTargets | queenTargets) & ((RANK_1 << (k & 56)) | (FILE_A << kf))) {
+  if ((rookTargets | queenTargets) & ((RANK_1 << (k & 56)) | (FILE_A << fileOf(k)))) {
     const Bitboard straight = rookAttacks(k, ws.all);
     if (straight & rookTargets) total += SAFE_ROOK_CHECK;
     if (straight & queenTargets) total += SAFE_QUEEN_CHECK;
   }
+  return total;
+}
 
-  // 7. Pressure on the king's wing.
-  const Bitboard wing5 = wideWingMask[kf] & NEAR_RANKS_5[C];
-  const int wingCount =
-      popCount(wing5 & ws.pieceAttacks[E]) + popCount(wing5 & ws.doubleAttacks[E] & ~ws.attacksByType[C][PAWN]);
-  total += (WING_PRESSURE * wingCount - WING_SHELTER_RELIEF * shelterValue) / WING_DIVISOR;
+// The wing squares the enemy's pieces attack, counted again where they are
+// attacked twice and no pawn of C covers them.
+template <int C>
+int wingAttackCount(const EvalWorkspace& ws, Bitboard wing) {
+  constexpr int E = C ^ 1;
+  return popCount(wing & ws.pieceAttacks[E]) + popCount(wing & ws.doubleAttacks[E] & ~ws.attacksByType[C][PAWN]);
+}
 
-  // 8. Minor pieces that do not help defending.
-  const Bitboard near4 = narrowWingMask[kf] & NEAR_RANKS_4[C];
-  const Bitboard ownKnightAttacks = ws.attacksByType[C][KNIGHT], ownBishopAttacks = ws.attacksByType[C][BISHOP];
-  total += IDLE_MINOR_DEFENDER * ws.pieceCount[C][KNIGHT] * (!(ownKnightAttacks & near4) + !(ownKnightAttacks & wing5));
-  total += IDLE_MINOR_DEFENDER * ws.pieceCount[C][BISHOP] * (!(ownBishopAttacks & near4) + !(ownBishopAttacks & wing5));
+// C's knights and bishops, counted again for each of the near and the wide
+// wing they do not reach.
+template <int C>
+int idleMinorDefenders(const EvalWorkspace& ws, Bitboard near, Bitboard wing) {
+  const Bitboard knights = ws.attacksByType[C][KNIGHT], bishops = ws.attacksByType[C][BISHOP];
+  return IDLE_MINOR_DEFENDER * ws.pieceCount[C][KNIGHT] * (!(knights & near) + !(knights & wing)) +
+         IDLE_MINOR_DEFENDER * ws.pieceCount[C][BISHOP] * (!(bishops & near) + !(bishops & wing));
+}
 
-  // 9. Pawn chains pointing at the king.
-  if (kf <= 2 || kf >= 5) {
-    const Bitboard ownPawns = ws.pieces[C][PAWN], enemyPawns = ws.pieces[E][PAWN];
-    const bool queenside = kf <= 2;
-    int n, m;
-    if (C == WHITE) {
-      n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, 9) : chainCount(enemyPawns, KINGSIDE_CHAIN, 7);
-      m = queenside ? chainCount(ownPawns, FILES_C_TO_E, -9) : chainCount(ownPawns, FILES_D_TO_F, -7);
-    } else {
-      n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, -7) : chainCount(enemyPawns, KINGSIDE_CHAIN, -9);
-      m = queenside ? chainCount(ownPawns, FILES_C_TO_E, 7) : chainCount(ownPawns, FILES_D_TO_F, 9);
-    }
-    if (n > 0) total += triangle(n) + CHAIN_BISHOP * ((ws.attacksByType[E][BISHOP] & near4) != 0);
-    total += triangle(m);
+// Pawn chains pointing at a king on either wing: the enemy's, with a bishop
+// behind them near the king, and C's own.
+template <int C>
+int pawnChains(const EvalWorkspace& ws, Bitboard near) {
+  constexpr int E = C ^ 1;
+  const int kf = fileOf(ws.kingSquare[C]);
+  if (kf > 2 && kf < 5) return 0;
+  const Bitboard ownPawns = ws.pieces[C][PAWN], enemyPawns = ws.pieces[E][PAWN];
+  const bool queenside = kf <= 2;
+  int n, m;
+  if (C == WHITE) {
+    n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, 9) : chainCount(enemyPawns, KINGSIDE_CHAIN, 7);
+    m = queenside ? chainCount(ownPawns, FILES_C_TO_E, -9) : chainCount(ownPawns, FILES_D_TO_F, -7);
+  } else {
+    n = queenside ? chainCount(enemyPawns, QUEENSIDE_CHAIN, -7) : chainCount(enemyPawns, KINGSIDE_CHAIN, -9);
+    m = queenside ? chainCount(ownPawns, FILES_C_TO_E, 7) : chainCount(ownPawns, FILES_D_TO_F, 9);
   }
+  int total = triangle(m);
+  if (n > 0) total += triangle(n) + CHAIN_BISHOP * ((ws.attacksByType[E][BISHOP] & near) != 0);
+  return total;
+}
 
-  // 10. Without a queen.
+// The danger points of C's king: the terms above summed, with the pressure
+// on the wing less the shelter's relief, and more without an enemy queen.
+template <int C>
+int danger(const EvalWorkspace& ws, int shelterValue) {
+  constexpr int E = C ^ 1;
+  const int kf = fileOf(ws.kingSquare[C]);
+  const Bitboard weak = weakSquares<C>(ws);
+  const Bitboard wing = wideWingMask[kf] & NEAR_RANKS_5[C];
+  const Bitboard near = narrowWingMask[kf] & NEAR_RANKS_4[C];
+  const int wingCount = wingAttackCount<C>(ws, wing);
+
+  int total = zoneAttacks<C>(ws, widenedZone<C>(ws), weak) + safeChecks<C>(ws, weak);
+  total += (WING_PRESSURE * wingCount - WING_SHELTER_RELIEF * shelterValue) / WING_DIVISOR;
+  total += idleMinorDefenders<C>(ws, near, wing) + pawnChains<C>(ws, near);
   if (!ws.pieces[E][QUEEN]) total += NO_ENEMY_QUEEN;
-
   return dangerPoints(total, wingCount);
 }
 

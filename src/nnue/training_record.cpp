@@ -1,10 +1,12 @@
 #include "nnue/training_record.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "board/bitops.h"
 #include "board/fen.h"
+#include "board/fen_placement.h"
 
 namespace {
 
@@ -44,80 +46,91 @@ TrainingRecord packTrainingRecord(const Board& board, int whiteScoreCp, RecordRe
   return record;
 }
 
-// Through a FEN, so that the FEN reader's checks decide what is a position.
-bool unpackTrainingRecord(const TrainingRecord& record, Board& board) {
-  if (__builtin_popcountll(record.occupancy) > 32) return false;
-  char squares[64];
-  std::fill(squares, squares + 64, '.');
+namespace {
+
+// A record's pieces on their squares, with what its castling field needs.
+struct RecordPieces {
+  char squares[64];  // FEN letters, '.' on an empty square
   // Per colour, the files of its castling rooks.
-  int castlingFiles[2][8], castlingCount[2] = {0, 0};
+  int castlingFiles[2][8];
+  int castlingCount[2] = {0, 0};
   int kingSquare[2] = {-1, -1};
+};
+
+// False for a piece code no piece has, or a castling rook off its back rank.
+bool readPieces(const TrainingRecord& record, RecordPieces& pieces) {
+  std::fill(pieces.squares, pieces.squares + 64, '.');
   int n = 0;
   for (Bitboard occupied = record.occupancy; occupied; occupied &= occupied - 1, ++n) {
     const int square = __builtin_ctzll(occupied);
     const int code = recordCode(record, n);
     const int colour = code >> 3, type = code & 7;
     if (type > RECORD_CASTLING_ROOK) return false;
-    if (type == KING) kingSquare[colour] = square;
+    if (type == KING) pieces.kingSquare[colour] = square;
     if (type == RECORD_CASTLING_ROOK) {
       if (rankOf(square) != 7 * colour) return false;
-      castlingFiles[colour][castlingCount[colour]++] = fileOf(square);
+      pieces.castlingFiles[colour][pieces.castlingCount[colour]++] = fileOf(square);
     }
     const char letter = "pnbrqkr"[type];
-    squares[square] = colour == WHITE ? char(letter - 'a' + 'A') : letter;
+    pieces.squares[square] = colour == WHITE ? char(letter - 'a' + 'A') : letter;
   }
+  return true;
+}
 
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const char c = squares[rank * 8 + file];
-      if (c == '.') {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += recordSideToMove(record) == WHITE ? " w " : " b ";
-
-  // Standard chess when every castling rook stands in a corner beside a king
-  // on the e-file; otherwise the rooks' file letters of Chess960.
-  bool standard = true;
+// Standard chess when every castling rook stands in a corner beside a king
+// on the e-file; otherwise Chess960.
+bool castlesAsInStandardChess(const RecordPieces& pieces) {
   for (int colour = 0; colour < 2; ++colour)
-    for (int i = 0; i < castlingCount[colour]; ++i)
-      if (kingSquare[colour] != 4 + 56 * colour || (castlingFiles[colour][i] != 0 && castlingFiles[colour][i] != 7))
-        standard = false;
+    for (int i = 0; i < pieces.castlingCount[colour]; ++i)
+      if (pieces.kingSquare[colour] != 4 + 56 * colour ||
+          (pieces.castlingFiles[colour][i] != 0 && pieces.castlingFiles[colour][i] != 7))
+        return false;
+  return true;
+}
+
+// KQkq in standard chess, otherwise the rooks' file letters of Chess960;
+// nothing for a colour with more than two castling rooks.
+std::optional<std::string> castlingField(RecordPieces& pieces, bool standard) {
   std::string castling;
   for (int colour = 0; colour < 2; ++colour) {
-    if (castlingCount[colour] > 2) return false;
+    int* files = pieces.castlingFiles[colour];
+    const int count = pieces.castlingCount[colour];
+    if (count > 2) return std::nullopt;
     // Shredder letters, the h-side rook first as FEN writes K before Q.
-    std::sort(castlingFiles[colour], castlingFiles[colour] + castlingCount[colour], [](int a, int b) { return a > b; });
-    for (int i = 0; i < castlingCount[colour]; ++i) {
-      const int file = castlingFiles[colour][i];
+    std::sort(files, files + count, [](int a, int b) { return a > b; });
+    for (int i = 0; i < count; ++i) {
       if (standard)
-        castling += colour == WHITE ? (file == 7 ? 'K' : 'Q') : (file == 7 ? 'k' : 'q');
+        castling += colour == WHITE ? (files[i] == 7 ? 'K' : 'Q') : (files[i] == 7 ? 'k' : 'q');
       else
-        castling += char((colour == WHITE ? 'A' : 'a') + file);
+        castling += char((colour == WHITE ? 'A' : 'a') + files[i]);
     }
   }
-  fen += castling.empty() ? "-" : castling;
+  return castling.empty() ? "-" : castling;
+}
 
+// The en-passant square, or nothing for one off the board.
+std::optional<std::string> enPassantField(const TrainingRecord& record) {
   const int ep = record.stmEp & 127;
-  if (ep == RECORD_NO_EP) {
-    fen += " -";
-  } else {
-    if (ep > 63) return false;
-    fen += ' ';
-    fen += char('a' + fileOf(ep));
-    fen += char('1' + rankOf(ep));
-  }
-  fen += ' ' + std::to_string(record.halfmove) + ' ' + std::to_string(record.fullmove);
+  if (ep == RECORD_NO_EP) return "-";
+  if (ep > 63) return std::nullopt;
+  return std::string{char('a' + fileOf(ep)), char('1' + rankOf(ep))};
+}
 
+}  // namespace
+
+// Through a FEN, so that the FEN reader's checks decide what is a position.
+bool unpackTrainingRecord(const TrainingRecord& record, Board& board) {
+  if (__builtin_popcountll(record.occupancy) > 32) return false;
+  RecordPieces pieces;
+  if (!readPieces(record, pieces)) return false;
+  const bool standard = castlesAsInStandardChess(pieces);
+  const std::optional<std::string> castling = castlingField(pieces, standard);
+  const std::optional<std::string> enPassant = enPassantField(record);
+  if (!castling || !enPassant) return false;
+
+  const std::string fen = fenPlacement(pieces.squares) + (recordSideToMove(record) == WHITE ? " w " : " b ") +
+                          *castling + ' ' + *enPassant + ' ' + std::to_string(record.halfmove) + ' ' +
+                          std::to_string(record.fullmove);
   const bool chess960 = !standard;
   if (!fenError(fen, chess960).empty()) return false;
   board = parseFen(fen, chess960);

@@ -230,21 +230,6 @@ bool isSingular(Node& n, Move ttMove) {
   return true;
 }
 
-// The late-move reduction of a quiet move: the table's value, less for
-// killers, good history and PV nodes; more at expected cut nodes and when
-// the side is not improving. Never below zero nor into the quiescence search.
-int quietReduction(const Node& n, Move m, int reduction0, int piece, int to) {
-  int reduction = reduction0;
-  if (m == n.td.killers[n.ply][0] || m == n.td.killers[n.ply][1]) reduction -= 1;
-  if (n.cutNode) reduction += 1;
-  reduction -= (n.td.history[n.side][piece][to] + continuationValue(n.stackEntry->counterMoveTable, piece, to) +
-                continuationValue(n.stackEntry->followUpTable, piece, to)) /
-               REDUCTION_HISTORY_DIVISOR;
-  if (!n.pvNode && !n.improving) reduction += 1;
-  if (n.pvNode) reduction -= 1;
-  return std::clamp(reduction, 0, n.depth - 2);
-}
-
 // The move loop's state, across its moves.
 struct MoveLoop {
   MoveSelector picker;
@@ -266,31 +251,66 @@ struct MoveLoop {
   }
 };
 
-// What the loop works out about one move before it is made.
+// What the loop knows of one move before it is made, worked out by moveFacts
+// alone; the pruning, extension and reduction of the move only read it.
 struct MoveFacts {
-  bool quietMove = false, quietCheck = false, lateMove = false;
-  int reduction0 = 0, piece = 0, to = 0;
+  bool quiet = false;       // neither a capture nor a promotion
+  bool quietCheck = false;  // a quiet move that gives check
+  bool killer = false;
+  // Quiet, without check, not the table move, and a line that escapes being
+  // mated already found: a move the quiet-move pruning may drop.
+  bool prunable = false;
+  bool late = false;  // beyond the late-move count
+  int piece = 0, to = 0;
+  int baseReduction = 0;   // the reduction table's value for this move
+  int predictedDepth = 0;  // the depth the move would be searched at after its reduction
+  // Quiet moves only: the continuation histories after the two previous
+  // moves, and those two with the move's own history.
+  int counterMoveHistory = 0, followUpHistory = 0, history = 0;
   // A threshold this move's exchange is known to reach, and with it every
   // lower one; an exchange test it already answers is not run again.
   int passedThreshold = INT32_MIN;
 };
 
-// The pruning of one move before it is made: true when it is not searched.
-bool prunedMove(Node& n, MoveLoop& loop, Move m, MoveFacts& f) {
-  const Board& board = n.board;
+// The facts of move m at the loop's current state.
+MoveFacts moveFacts(const Node& n, MoveLoop& loop, Move m) {
+  MoveFacts f{};
   const int depth = n.depth;
-  f.quietMove = !isCapture(m) && !isPromotion(m);
+  f.quiet = !isCapture(m) && !isPromotion(m);
   // Only quiet moves need the check test before they are made; captures and
   // promotions are never pruned as quiet moves and take it for the extension.
-  f.quietCheck = f.quietMove && loop.checks(board, m);
-  const bool prunable = f.quietMove && !f.quietCheck && m != loop.ttMove && loop.bestScore > -MATE_BOUND;
-  f.reduction0 = reductionTable[loop.row][std::clamp(loop.movesSearched, 1, REDUCTION_TABLE_SIZE - 1)];
-  // The depth the move would be searched at after its reduction.
-  int predicted = std::max(0, depth - f.reduction0);
+  f.quietCheck = f.quiet && loop.checks(n.board, m);
+  f.killer = m == n.td.killers[n.ply][0] || m == n.td.killers[n.ply][1];
+  f.prunable = f.quiet && !f.quietCheck && m != loop.ttMove && loop.bestScore > -MATE_BOUND;
+  f.late = depth <= LATE_MOVE_DEPTH && loop.movesSearched > lateMoveCounts[n.improving][depth] + (n.pvNode ? depth : 0);
+  // The table move may not stand on this board yet: what is read with its
+  // piece, if wrong, serves only the prefetch, as such a move is dropped
+  // once it is checked.
+  f.piece = occupiedPieceType(n.board, n.side, moveFrom(m));
+  f.to = moveTo(m);
+  f.baseReduction = reductionTable[loop.row][std::clamp(loop.movesSearched, 1, REDUCTION_TABLE_SIZE - 1)];
+  f.predictedDepth = std::max(0, depth - f.baseReduction);
   if (!n.pvNode)
-    predicted = std::max(0, predicted - (n.improving ? 0 : 1));
+    f.predictedDepth = std::max(0, f.predictedDepth - (n.improving ? 0 : 1));
   else
-    predicted += 1;
+    f.predictedDepth += 1;
+  if (f.quiet) {
+    f.counterMoveHistory = continuationValue(n.stackEntry->counterMoveTable, f.piece, f.to);
+    f.followUpHistory = continuationValue(n.stackEntry->followUpTable, f.piece, f.to);
+    f.history = n.td.history[n.side][f.piece][f.to] + f.counterMoveHistory + f.followUpHistory;
+  }
+  // The picker returns a capture in its capture stage only once it has passed 0.
+  f.passedThreshold = loop.picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
+  return f;
+}
+
+// The pruning of one move before it is made: true when it is not searched.
+// passedThreshold starts as the move's fact and rises with an exchange test
+// the pruning runs.
+bool prunedMove(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, int& passedThreshold) {
+  const Board& board = n.board;
+  const int depth = n.depth;
+  const int predicted = f.predictedDepth;
 
   // Futility: a quiet move that cannot lift the evaluation to alpha.
   // Once a quiet move falls to futility or to the late-move count, so does
@@ -299,47 +319,48 @@ bool prunedMove(Node& n, MoveLoop& loop, Move m, MoveFacts& f) {
   // moves searched grow. The picker then passes over those moves itself,
   // still counting them as picked. The check information is ready: this
   // move's check test has just used it.
-  if (predicted <= FUTILITY_DEPTH && prunable && !n.inCheck &&
+  if (predicted <= FUTILITY_DEPTH && f.prunable && !n.inCheck &&
       n.alpha - FUTILITY_BASE - FUTILITY_MARGIN * predicted >= n.eval) {
     loop.picker.passQuietsWithoutCheck = &loop.checkInfo;
     return true;
   }
 
   // Late-move pruning: beyond the late-move count quiet moves rarely matter.
-  if (depth <= LATE_MOVE_DEPTH && loop.movesSearched > lateMoveCounts[n.improving][depth] + (n.pvNode ? depth : 0)) {
-    if (prunable) {
-      loop.picker.passQuietsWithoutCheck = &loop.checkInfo;
-      return true;
-    }
-    f.lateMove = true;
+  if (f.late && f.prunable) {
+    loop.picker.passQuietsWithoutCheck = &loop.checkInfo;
+    return true;
   }
 
-  // The picker returns a capture in its capture stage only once it has passed 0.
-  f.passedThreshold = loop.picker.stage == STAGE_CAPTURES ? 0 : INT32_MIN;
   // The child's table entry starts loading now, while the tests below decide
-  // whether the move is searched at all. The table move may not stand on
-  // this board yet: its piece, if wrong, serves only this prefetch before
-  // the move is checked.
-  f.piece = occupiedPieceType(board, n.side, moveFrom(m));
-  f.to = moveTo(m);
+  // whether the move is searched at all.
   ttPrefetch(keyAfterMove(board, m, f.piece));
-  if (prunable) {
-    const SearchStackEntry* e = n.stackEntry;
+  if (f.prunable) {
     // History pruning: a shallow quiet move that failed after both previous moves.
-    if (predicted <= HISTORY_PRUNING_DEPTH && e->counterMoveTable && e->followUpTable &&
-        (*e->counterMoveTable)[f.piece][f.to] < 0 && (*e->followUpTable)[f.piece][f.to] < 0)
-      return true;
+    if (predicted <= HISTORY_PRUNING_DEPTH && f.counterMoveHistory < 0 && f.followUpHistory < 0) return true;
     // Exchange pruning of quiet moves: one that loses material at a shallow depth.
     if (predicted <= QUIET_EXCHANGE_DEPTH) {
       const int threshold = -QUIET_EXCHANGE_MARGIN * predicted * predicted;
       if (!seeAtLeast(board, n.side, m, threshold)) return true;
-      f.passedThreshold = threshold;
+      passedThreshold = threshold;
     }
   }
   // Exchange pruning of every move at shallow non-PV nodes.
   const int noisyThreshold = -NOISY_EXCHANGE_MARGIN * depth;
   return !n.pvNode && depth <= NOISY_EXCHANGE_DEPTH && loop.bestScore > -MATE_BOUND &&
-         noisyThreshold > f.passedThreshold && !seeAtLeast(board, n.side, m, noisyThreshold);
+         noisyThreshold > passedThreshold && !seeAtLeast(board, n.side, m, noisyThreshold);
+}
+
+// The late-move reduction of a quiet move: the table's value, less for
+// killers, good history and PV nodes; more at expected cut nodes and when
+// the side is not improving. Never below zero nor into the quiescence search.
+int quietReduction(const Node& n, const MoveFacts& f) {
+  int reduction = f.baseReduction;
+  if (f.killer) reduction -= 1;
+  if (n.cutNode) reduction += 1;
+  reduction -= f.history / REDUCTION_HISTORY_DIVISOR;
+  if (!n.pvNode && !n.improving) reduction += 1;
+  if (n.pvNode) reduction -= 1;
+  return std::clamp(reduction, 0, n.depth - 2);
 }
 
 // Makes m on child: false when it is not legal. A table move the generators
@@ -360,17 +381,16 @@ bool madeLegally(Node& n, MoveLoop& loop, Move m, Board& child) {
 }
 
 // The search of one made move: its reduction and extensions, then the
-// principal-variation search of the child.
-int searchChild(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, Board& child) {
+// principal-variation search of the child. exchangeHolds: the move is known
+// not to lose material in the exchange on its square.
+int searchChild(Node& n, MoveLoop& loop, Move m, const MoveFacts& f, bool exchangeHolds, Board& child) {
   SearchThreadData& td = n.td;
   const int depth = n.depth;
-  const int reduction = depth >= REDUCTION_DEPTH && loop.movesSearched > 1 && f.quietMove
-                            ? quietReduction(n, m, f.reduction0, f.piece, f.to)
-                            : 0;
+  const int reduction = depth >= REDUCTION_DEPTH && loop.movesSearched > 1 && f.quiet ? quietReduction(n, f) : 0;
 
   // Check extension, for checks that do not lose material, unless late.
-  const bool check = f.quietMove ? f.quietCheck : loop.checks(n.board, m);
-  int extension = checkExtension(n.board, n.side, m, check && !f.lateMove, f.passedThreshold >= 0);
+  const bool check = f.quiet ? f.quietCheck : loop.checks(n.board, m);
+  int extension = checkExtension(n.board, n.side, m, check && !f.late, exchangeHolds);
 
   pushHistoryKey(td, n.board.zobristKey);
   if (depth >= SINGULAR_DEPTH && reduction == 0 && extension == 0 && m == loop.ttMove && loop.singularAllowed &&
@@ -400,14 +420,15 @@ int searchMoves(Node& n) {
   const int alpha0 = n.alpha;
 
   for (Move m = nextMove(loop.picker); m != MOVE_NONE; m = nextMove(loop.picker)) {
-    MoveFacts f{};
-    if (prunedMove(n, loop, m, f)) continue;
+    const MoveFacts f = moveFacts(n, loop, m);
+    int passedThreshold = f.passedThreshold;
+    if (prunedMove(n, loop, m, f, passedThreshold)) continue;
     Board child;
     if (!madeLegally(n, loop, m, child)) continue;
     notePly(n.td, n.ply + 1, child);
     countNode(n.td);
     ++loop.movesSearched;
-    const int v = searchChild(n, loop, m, f, child);
+    const int v = searchChild(n, loop, m, f, passedThreshold >= 0, child);
     if (searchUnwinds(n.td)) return 0;
 
     if (v >= n.beta) {

@@ -27,28 +27,27 @@ SearchResult lastSearchResult;
 int32_t syzygyProbeDepth = 1;
 int32_t syzygyProbeLimit = 6;
 
-void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
-  // The clock starts with the go command, before anything that takes time.
-  searchStartTime = steadyNanoseconds();
-  searchNodeLimit = timeManagement->nodeLimit;
-  MoveList rootMoves = legalMoves(*board, board->sideToMove);
-  if (rootMoves.empty()) {
-    // Checkmate or stalemate: nothing to search, but the result is known at
-    // once; an analysis or a ponder search still answers only when the client
-    // lets it.
-    const int side = board->sideToMove;
-    const bool mated = attackersTo(*board, side ^ 1, board->kingSquare[side]) != 0;
-    if (!silentSearch)
-      writeLine(std::string(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0") +
-                (showWdl ? (mated ? " wdl 0 0 1000" : " wdl 0 1000 0") : ""));
-    abortSearch = true;
-    waitForRelease(timeManagement->infinite);
-    searchStopped = true;
-    lastSearchResult = SearchResult{};
-    if (!silentSearch) writeLine("bestmove (none)");
-    return;
-  }
+namespace {
 
+// Checkmate or stalemate at the root: nothing to search, but the result is
+// known at once; an analysis or a ponder search still answers only when the
+// client lets it.
+void answerWithoutMoves(const Board& board, const TimeManagement& timeManagement) {
+  const int side = board.sideToMove;
+  const bool mated = attackersTo(board, side ^ 1, board.kingSquare[side]) != 0;
+  if (!silentSearch)
+    writeLine(std::string(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0") +
+              (showWdl ? (mated ? " wdl 0 0 1000" : " wdl 0 1000 0") : ""));
+  abortSearch = true;
+  waitForRelease(timeManagement.infinite);
+  searchStopped = true;
+  lastSearchResult = SearchResult{};
+  if (!silentSearch) writeLine("bestmove (none)");
+}
+
+// Every thread's record cleared for a new search; the helpers take the
+// first thread's game history.
+void prepareThreads(const Board& board) {
   for (int i = 0; i < threadCount; ++i) {
     SearchThreadData& td = *threadDataList[i];
     td.selDepth = 0;
@@ -58,7 +57,7 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
     td.nextPollNodes = firstPollNodes(i == 0);
     td.iterationDepth = 0;
     td.abandonIteration = false;
-    if (useNnue) prepareAccumulatorStack(td.accumulators, *board);
+    if (useNnue) prepareAccumulatorStack(td.accumulators, board);
     if (i > 0) {
       const SearchThreadData& first = *threadDataList[0];
       std::copy(first.historyKeys, first.historyKeys + HISTORY_CAPACITY, td.historyKeys);
@@ -66,42 +65,72 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
       td.historyCount = first.historyCount;
     }
   }
+}
 
-  if (!searchMoves->empty()) {
-    MoveList kept;
-    for (const Move m : rootMoves)
-      for (const Move wanted : *searchMoves)
-        if (m == wanted) {
-          kept.push(m);
-          break;
-        }
-    // A restriction that matches no legal move cannot be honoured: search them all.
-    if (!kept.empty()) rootMoves = kept;
-  }
+// The root moves the client's restriction allows, in their order. A
+// restriction that matches no legal move cannot be honoured: all are kept.
+void restrictRootMoves(MoveList& rootMoves, const MoveList& searchMoves) {
+  if (searchMoves.empty()) return;
+  MoveList kept;
+  for (const Move m : rootMoves)
+    for (const Move wanted : searchMoves)
+      if (m == wanted) {
+        kept.push(m);
+        break;
+      }
+  if (!kept.empty()) rootMoves = kept;
+}
 
+// What the tablebases say of the root position.
+struct RootTablebaseResult {
+  int32_t value = 0;
+  bool hit = false;
+};
+
+// The root moves ranked by the tablebases, their probes counted on the first thread.
+RootTablebaseResult rankByTablebases(const Board& board, MoveList& rootMoves) {
   SearchThreadData& first = *threadDataList[0];
   tbProbeLimit = std::min<int>(maxTablebasePieces, syzygyProbeLimit);
-  int32_t tbRootValue = 0;
-  bool tbRootHit = false;
+  RootTablebaseResult result;
   uint64_t rootTbHits = 0;
-  rankRootMoves(*board, rootMoves, first.historyKeys, first.historyCount, tbProbeLimit, tbRootValue, tbRootHit,
+  rankRootMoves(board, rootMoves, first.historyKeys, first.historyCount, tbProbeLimit, result.value, result.hit,
                 rootTbHits);
   first.tbHits = first.tbHits + rootTbHits;
+  return result;
+}
 
-  hardTimeLimit = hardTimeLimitFor(*timeManagement, rootMoves.count);
-
-  ttNewSearch();
-  clearCompletedIteration();
-
+// Iterative deepening on every thread, the first one on the caller's.
+void runThreads(const Board& board, const TimeManagement& timeManagement, const MoveList& rootMoves,
+                RootTablebaseResult tablebase) {
   if (threadCount < 2) {
-    iterativeDeepening(*board, *timeManagement, rootMoves, tbRootValue, tbRootHit, 0);
+    iterativeDeepening(board, timeManagement, rootMoves, tablebase.value, tablebase.hit, 0);
     return;
   }
   std::vector<std::thread> threads;
   threads.reserve(threadCount);
   for (int i = 0; i < threadCount; ++i)
-    threads.emplace_back(iterativeDeepening, std::cref(*board), std::cref(*timeManagement), rootMoves, tbRootValue,
-                         tbRootHit, i);
+    threads.emplace_back(iterativeDeepening, std::cref(board), std::cref(timeManagement), rootMoves, tablebase.value,
+                         tablebase.hit, i);
   for (std::thread& thread : threads) thread.join();
   abortSearch = false;
+}
+
+}  // namespace
+
+void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
+  // The clock starts with the go command, before anything that takes time.
+  searchStartTime = steadyNanoseconds();
+  searchNodeLimit = timeManagement->nodeLimit;
+  MoveList rootMoves = legalMoves(*board, board->sideToMove);
+  if (rootMoves.empty()) {
+    answerWithoutMoves(*board, *timeManagement);
+    return;
+  }
+  prepareThreads(*board);
+  restrictRootMoves(rootMoves, *searchMoves);
+  const RootTablebaseResult tablebase = rankByTablebases(*board, rootMoves);
+  hardTimeLimit = hardTimeLimitFor(*timeManagement, rootMoves.count);
+  ttNewSearch();
+  clearCompletedIteration();
+  runThreads(*board, *timeManagement, rootMoves, tablebase);
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 
 #include "board/bitops.h"
 #include "board/fen.h"
+#include "board/fen_placement.h"
 #include "fuzz/fuzz_targets.h"
 #include "tablebase/tablebase.h"
 
@@ -31,26 +33,6 @@ const char* const EN_PASSANT_FENS[] = {
     "8/8/8/2k5/3pP3/8/8/K7 b - e3 0 1",
 };
 
-std::string placementOf(const char (&squares)[64]) {
-  std::string text;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const char c = squares[rank * 8 + file];
-      if (!c) {
-        ++empty;
-        continue;
-      }
-      if (empty) text += char('0' + empty);
-      empty = 0;
-      text += c;
-    }
-    if (empty) text += char('0' + empty);
-    if (rank) text += '/';
-  }
-  return text;
-}
-
 // Positions of the named material with either colour as the side written
 // first and either side to move, from a fixed seed.
 std::vector<Board> positionsOf(const std::string& name) {
@@ -58,7 +40,8 @@ std::vector<Board> positionsOf(const std::string& name) {
   std::mt19937 random(12345);
   for (int tries = 0; tries < 5000 && int(boards.size()) < POSITIONS_PER_TABLE; ++tries) {
     const bool swapColours = tries & 1;
-    char squares[64] = {};
+    char squares[64];
+    std::fill(squares, squares + 64, '.');
     bool placed = true;
     int side = 0;
     for (char letter : name) {
@@ -71,12 +54,12 @@ std::vector<Board> positionsOf(const std::string& name) {
       int attempts = 0;
       do {
         square = int(random() % 64);
-      } while ((squares[square] || (letter == 'P' && (square < 8 || square >= 56))) && ++attempts < 100);
+      } while ((squares[square] != '.' || (letter == 'P' && (square < 8 || square >= 56))) && ++attempts < 100);
       if (attempts >= 100) placed = false;
       squares[square] = white ? letter : char(letter - 'A' + 'a');
     }
     if (!placed) continue;
-    const std::string fen = placementOf(squares) + ((tries >> 1) & 1 ? " b" : " w") + " - - 0 1";
+    const std::string fen = fenPlacement(squares) + ((tries >> 1) & 1 ? " b" : " w") + " - - 0 1";
     if (fenError(fen).empty()) boards.push_back(parseFen(fen));
   }
   return boards;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "board/fen.h"
+#include "board/fen_placement.h"
 #include "support/test_support.h"
 
 namespace {
@@ -96,6 +101,29 @@ TEST(Fen, ErrorsNameTheBadField) {
     else
       EXPECT_NE(error.find(c.fragment), std::string::npos) << c.fen << " gave '" << error << "'";
   }
+}
+
+TEST(Fen, PlacementFieldFromSquares) {
+  struct Case {
+    std::vector<std::pair<int, char>> pieces;  // square (a1 = 0), letter
+    const char* field;
+  };
+  const Case cases[] = {
+      {{}, "8/8/8/8/8/8/8/8"},
+      {{{0, 'K'}, {63, 'k'}}, "7k/8/8/8/8/8/8/K7"},
+      {{{7, 'R'}, {56, 'r'}}, "r7/8/8/8/8/8/8/7R"},
+      // Runs of empty squares between pieces, and pieces side by side.
+      {{{27, 'p'}, {28, 'P'}, {33, 'N'}, {38, 'q'}}, "8/8/8/1N4q1/3pP3/8/8/8"},
+  };
+  for (const Case& c : cases) {
+    char squares[64];
+    std::fill(squares, squares + 64, '.');
+    for (const auto& [square, letter] : c.pieces) squares[square] = letter;
+    EXPECT_EQ(fenPlacement(squares), c.field);
+  }
+  // Every square filled: no digits at all.
+  const std::string full(64, 'P');
+  EXPECT_EQ(fenPlacement(full.data()), "PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP");
 }
 
 TEST(Fen, EveryPerftPositionIsAccepted) {

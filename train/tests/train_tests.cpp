@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen_placement.h"
 #include "dataset.h"
 #include "network.h"
 #include "nnue/network_file.h"
@@ -98,24 +99,8 @@ std::vector<TrainingRecord> materialPositions(size_t count, uint64_t seed) {
       place(black ? "pnbrq"[type] : "PNBRQ"[type]);
       balance += black ? -values[type] : values[type];
     }
-    std::string placement;
-    for (int rank = 7; rank >= 0; --rank) {
-      int empty = 0;
-      for (int file = 0; file < 8; ++file) {
-        const char c = board[size_t(rank * 8 + file)];
-        if (c == '.') {
-          ++empty;
-          continue;
-        }
-        if (empty) placement += char('0' + empty);
-        empty = 0;
-        placement += c;
-      }
-      if (empty) placement += char('0' + empty);
-      if (rank) placement += '/';
-    }
     const int result = balance > 150 ? 2 : balance < -150 ? 0 : 1;
-    records.push_back(packRecord(placement, int(rng() & 1), std::clamp(balance, -2000, 2000), result));
+    records.push_back(packRecord(fenPlacement(board.data()), int(rng() & 1), std::clamp(balance, -2000, 2000), result));
   }
   return records;
 }
