@@ -1,7 +1,9 @@
 #include "uci/nnue_options.h"
 
 #include "board/output.h"
+#include "eval/eval_params.h"
 #include "eval/eval_trace.h"
+#include "eval/material_cache.h"
 #include "nnue/accumulator.h"
 #include "search/tt.h"
 
@@ -42,7 +44,11 @@ void reportNetworkEvaluation(const Board& board) {
   if (!useNnue) return;
   const Network& net = currentNetwork();
   const int cp = referenceEvaluate(net, board);
-  const int white = board.sideToMove == WHITE ? cp : -cp;
+  int white = board.sideToMove == WHITE ? cp : -cp;
+  // Scaled in drawish endings as the search scales it.
+  static MaterialCache cache;
+  clearMaterialCache(cache);
+  white = white * drawishScaleFactor(cache, board, white) / NEUTRAL_SCALE;
   writeReport("NNUE evaluation: " + std::to_string(white) + " (White's view; network " + net.name + " " +
               networkShape(net) + ")\nThe search uses the NNUE evaluation.\n\n");
 }
