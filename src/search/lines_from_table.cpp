@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "movegen/movegen.h"
+#include "movegen/see.h"
 #include "search/tt.h"
 
 namespace {
@@ -15,6 +16,26 @@ Move legalTableMove(const Board& board, Board& child) {
   return tryMove(child, entry.move, board.sideToMove) ? entry.move : MOVE_NONE;
 }
 
+// A guess at the reply when the table has none (the best move's node failed
+// low, which stores no move): the capture of the most valuable piece that
+// does not lose material, else the first legal move.
+Move likelyReply(const Board& board) {
+  const MoveList moves = legalMoves(board, board.sideToMove);
+  Move best = MOVE_NONE;
+  int bestVictim = -1;
+  for (int i = 0; i < moves.count; ++i) {
+    const Move move = moves[i];
+    const uint8_t victim = board.occupant[moveTo(move)];
+    const bool good = isCapture(move) && victim != NO_OCCUPANT && seeAtLeast(board, board.sideToMove, move, 0);
+    const int value = good ? victim & 7 : -1;
+    if (best == MOVE_NONE || value > bestVictim) {
+      best = move;
+      bestVictim = value;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 Move ponderMoveFromTable(const Board& root, Move bestMove) {
@@ -22,7 +43,8 @@ Move ponderMoveFromTable(const Board& root, Move bestMove) {
   Board afterBest = root;
   makeMove(afterBest, bestMove, afterBest.sideToMove);
   Board child;
-  return legalTableMove(afterBest, child);
+  const Move fromTable = legalTableMove(afterBest, child);
+  return fromTable != MOVE_NONE ? fromTable : likelyReply(afterBest);
 }
 
 bool lineIsLegal(const Board& root, const PrincipalVariation& line) {

@@ -8,7 +8,8 @@
 #include "search/search.h"
 
 // The table's move for the position after bestMove, when it is legal there;
-// otherwise MOVE_NONE.
+// otherwise a likely reply (a good capture or any legal move); MOVE_NONE when
+// bestMove ends the game.
 Move ponderMoveFromTable(const Board& root, Move bestMove);
 
 // Whether every move of line is legal in turn from root (the checks of debug builds).

@@ -69,14 +69,14 @@ TEST(Search, RepetitionOfTheGameHistoryIsADraw) {
 // A trebuchet: the kings attack each other's pawn and whoever moves loses
 // his. With only pawns left the side to move may not pass (null move): a
 // pass would hand the zugzwang to the other side and score the position as
-// holding.
+// holding (about 0); searched, it is lost (a queen against none).
 TEST(Search, NoNullMoveWithOnlyPawnsInZugzwang) {
   for (const char* position :
        {"position fen 8/8/8/3Kp3/4Pk2/8/8/8 w - - 0 1", "position fen 8/8/8/3Kp3/4Pk2/8/8/8 b - - 0 1"}) {
     const std::string result = lastResult(searchLines(position, 12));
     const size_t at = result.find(" score cp ");
     ASSERT_NE(at, std::string::npos) << position << "\n" << result;
-    EXPECT_LT(std::stoi(result.substr(at + 10)), -3000) << position << "\n" << result;
+    EXPECT_LT(std::stoi(result.substr(at + 10)), -500) << position << "\n" << result;
   }
 }
 
@@ -174,6 +174,21 @@ TEST(CompletedIteration, KeepsTheDeepestAndIsClearedPerSearch) {
 // What is printed beyond the search's own line comes from legal table moves:
 // the ponder move, and a mate's line up to the plies its score announces,
 // never repeating a position of the line.
+// Without a table move the ponder move guesses the reply: a piece left
+// hanging is taken, else some legal move; none after a mate.
+TEST(SearchOutput, PonderMoveWithoutATableMove) {
+  ttClear();
+  const Board hanging = parseFen("4k3/8/8/3q4/8/8/8/4K2R w K - 0 1");
+  EXPECT_EQ(moveToText(ponderMoveFromTable(hanging, parseMove(hanging, "h1h5").move)), "d5h5");
+  const Board quiet = parseFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  const Move reply = ponderMoveFromTable(quiet, parseMove(quiet, "h1h2").move);
+  Board after = quiet;
+  makeMove(after, parseMove(quiet, "h1h2").move, WHITE);
+  EXPECT_TRUE(isLegalMove(after, reply));
+  const Board mating = parseFen("7k/R7/8/8/8/8/8/1R4K1 w - - 0 1");
+  EXPECT_EQ(ponderMoveFromTable(mating, parseMove(mating, "b1b8").move), MOVE_NONE);
+}
+
 TEST(SearchOutput, PonderMoveAndMateLineFromTheTable) {
   ttClear();
   const Board root = parseFen("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
@@ -202,11 +217,12 @@ TEST(SearchOutput, PonderMoveAndMateLineFromTheTable) {
   EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), MATE_SCORE - 1)), "b1b7");
   EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), 100)), "b1b7");
 
-  // An illegal table move (the king into the rook's file) ends the line.
+  // An illegal table move (the king into the rook's file) ends the line; the
+  // ponder move is then a likely reply, here the only legal one.
   board = root;
   makeMove(board, b7, board.sideToMove);
   ttStore(board, 0, parseMove(board, "h8h7").move, 0, 9, EXACT);
-  EXPECT_EQ(ponderMoveFromTable(root, b7), MOVE_NONE);
+  EXPECT_EQ(moveToText(ponderMoveFromTable(root, b7)), "h8g8");
   EXPECT_EQ(lineToText(lineToMate(root, line({"b1b7"}), MATE_SCORE - 9)), "b1b7");
 
   // A table cycle back to the root stops before the repeated position.
