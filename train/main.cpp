@@ -24,7 +24,7 @@ const char* const USAGE =
     "  --buckets B         output buckets by piece count: 1 (default) or 8\n"
     "  --epochs E          passes over the training data (default 10)\n"
     "  --lr X              AdamW learning rate (default 0.001); x0.3 from 75% of the epochs, x0.09 from 90%\n"
-    "  --wdl L             share of the game result in the target (default 0.3)\n"
+    "  --wdl L             share of the game result in the target (default 0)\n"
     "  --batch N           positions per step (default 16384)\n"
     "  --threads N         threads (default: all the processor has)\n"
     "  --val-share S       share of the records kept for validation (default 0.01)\n"
@@ -39,7 +39,7 @@ struct Options {
   int buckets = 1;
   int epochs = 10;
   double lr = 0.001;
-  double wdl = 0.3;
+  double wdl = 0.0;
   int batch = 16384;
   int threads = 0;
   double valShare = 0.01;

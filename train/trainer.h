@@ -11,7 +11,7 @@
 #include "thread_pool.h"
 
 struct TrainSettings {
-  float wdl = 0.3f;  // share of the game result in the target
+  float wdl = 0.0f;  // share of the game result in the target
   float weightDecay = 0.01f;
   int batch = 16384;
 };

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-bool useNnue = false;
+bool useNnue = true;
 
 void AlignedFree::operator()(void* p) const { std::free(p); }
 

@@ -64,7 +64,7 @@ std::vector<UciOption> declareOptions() {
        nullptr},
       {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { showWdl = v != 0; }, nullptr,
        nullptr},
-      {"Use NNUE", OptionType::CHECK, 0, 0, 1, nullptr, setUseNnue, nullptr, nullptr},
+      {"Use NNUE", OptionType::CHECK, 1, 0, 1, nullptr, setUseNnue, nullptr, nullptr},
       {"EvalFile", OptionType::STRING, 0, 0, 0, "<embedded>", nullptr, setEvalFile, nullptr},
   };
 #ifdef KORVANE_TUNE

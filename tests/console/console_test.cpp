@@ -28,7 +28,7 @@ const char* const UCI_REPLY = "id name Korvane " KORVANE_VERSION
                               "option name ScaleKingSafety type spin default 100 min 0 max 500\n"
                               "option name UCI_Chess960 type check default false\n"
                               "option name UCI_ShowWDL type check default false\n"
-                              "option name Use NNUE type check default false\n"
+                              "option name Use NNUE type check default true\n"
                               "option name EvalFile type string default <embedded>\n"
                               "uciok\n";
 

@@ -22,7 +22,9 @@ TEST_P(EvalConsole, StartPositionBreakdown) {
   const std::string golden = readWholeFile("eval_startpos.txt");
   ASSERT_FALSE(golden.empty());
   // Twice: the command leaves nothing behind that changes the next table.
-  const EngineRun run = runEngine(GetParam(), "eval\nposition startpos moves e2e4\neval\nposition startpos\neval\n");
+  const EngineRun run = runEngine(
+      GetParam(),
+      "setoption name Use NNUE value false\neval\nposition startpos moves e2e4\neval\nposition startpos\neval\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, KORVANE_BANNER "\n");
   ASSERT_GT(run.err.size(), 2 * golden.size());
@@ -33,6 +35,7 @@ TEST_P(EvalConsole, StartPositionBreakdown) {
 
 TEST_P(EvalConsole, SettledBySpecialEndgamePrintsNothing) {
   const EngineRun run = runEngine(GetParam(),
+                                  "setoption name Use NNUE value false\n"
                                   "position fen 8/8/8/8/8/8/1R6/K6k w - -\neval\n"
                                   "position fen 8/8/8/8/8/k7/4P3/4K3 b - -\neval\n");
   EXPECT_EQ(run.status, 0);

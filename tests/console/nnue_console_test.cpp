@@ -10,24 +10,19 @@
 
 namespace {
 
-// The node total of bench 13 on one thread with Use NNUE true. It moves with
-// the search and with the default network (nets/default.kvnn, the material
-// placeholder today): a new network updates it.
-constexpr uint64_t NNUE_BENCH_SIGNATURE = 769964;
-
 uint64_t nodesOf(const std::string& report) {
   const size_t at = report.find("\nNodes : ");
   return at == std::string::npos ? 0 : std::stoull(report.substr(at + 9));
 }
 
-TEST(NnueConsole, BenchWithTheNetworkIsPinnedAndWithoutItUnchanged) {
+TEST(NnueConsole, BenchWithEachEvaluationIsPinned) {
   for (const std::string& program : enginePrograms()) {
-    const EngineRun on = runEngine(program, "setoption name Use NNUE value true\nbench 13\n", {}, 900000);
-    EXPECT_NE(on.out.find("info string NNUE network <embedded> 768x256x1\n"), std::string::npos) << on.out;
-    EXPECT_EQ(nodesOf(on.err), NNUE_BENCH_SIGNATURE) << program;
-    const EngineRun off = runEngine(
-        program, "setoption name Use NNUE value true\nsetoption name Use NNUE value false\nbench 13\n", {}, 900000);
-    EXPECT_EQ(nodesOf(off.err), BENCH_SIGNATURE) << program;
+    const EngineRun off = runEngine(program, "setoption name Use NNUE value false\nbench 13\n", {}, 900000);
+    EXPECT_EQ(nodesOf(off.err), CLASSICAL_BENCH_SIGNATURE) << program;
+    const EngineRun on = runEngine(
+        program, "setoption name Use NNUE value false\nsetoption name Use NNUE value true\nbench 13\n", {}, 900000);
+    EXPECT_NE(on.out.find("info string NNUE network <embedded> 768x256x8\n"), std::string::npos) << on.out;
+    EXPECT_EQ(nodesOf(on.err), BENCH_SIGNATURE) << program;
   }
 }
 
@@ -41,7 +36,7 @@ TEST(NnueConsole, EvalFileRefusesWhatItCannotUseAndKeepsTheNetwork) {
     std::ofstream(shortFile, std::ios::binary) << bytes;
   }
   const std::string program = enginePrograms()[0];
-  const std::string keeping = "; keeping NNUE network <embedded> 768x256x1";
+  const std::string keeping = "; keeping NNUE network <embedded> 768x256x8";
   const EngineRun run = runEngine(program,
                                   "setoption name EvalFile value /no/such/file.kvnn\n"
                                   "setoption name EvalFile value " +
@@ -60,19 +55,24 @@ TEST(NnueConsole, EvalFileRefusesWhatItCannotUseAndKeepsTheNetwork) {
   std::remove(shortFile.c_str());
   EXPECT_EQ(run.status, 0);
   const std::string expected = "info string EvalFile: cannot open /no/such/file.kvnn" + keeping +
-                               "\ninfo string EvalFile: size 394787 bytes, a 256x1 network has 394788" + keeping +
+                               "\ninfo string EvalFile: size 401983 bytes, a 256x8 network has 401984" + keeping +
                                "\ninfo string EvalFile: not a Korvane network (wrong magic)" + keeping +
                                "\ninfo string NNUE network " KORVANE_DEFAULT_NETWORK
-                               " 768x256x1"
-                               "\ninfo string EvalFile: size 394787 bytes, a 256x1 network has 394788; keeping NNUE "
+                               " 768x256x8"
+                               "\ninfo string EvalFile: size 401983 bytes, a 256x8 network has 401984; keeping NNUE "
                                "network " KORVANE_DEFAULT_NETWORK
-                               " 768x256x1"
-                               "\ninfo string NNUE network <embedded> 768x256x1"
-                               "\ninfo string NNUE network <embedded> 768x256x1\n";
+                               " 768x256x8"
+                               "\ninfo string NNUE network <embedded> 768x256x8"
+                               "\ninfo string NNUE network <embedded> 768x256x8\n";
   EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("Static evaluation: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("NNUE evaluation: 100 (White's view; network <embedded> 768x256x1)\n"
-                         "The search uses the NNUE evaluation.\n"),
+  // White is a pawn up: the network says so from White's side.
+  const size_t at = run.err.find("NNUE evaluation: ");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const int white = std::stoi(run.err.substr(at + 17));
+  EXPECT_GT(white, 30) << run.err;
+  EXPECT_LT(white, 300) << run.err;
+  EXPECT_NE(run.err.find(" (White's view; network <embedded> 768x256x8)\nThe search uses the NNUE evaluation.\n", at),
             std::string::npos)
       << run.err;
 }

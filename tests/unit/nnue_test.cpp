@@ -3,6 +3,7 @@
 // engine's incremental evaluation against the plain forward pass, and the
 // search evaluating with it on several threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,10 @@
 #include "support/test_support.h"
 
 namespace {
+
+// A file of this process alone: the unit programs of both instruction sets
+// run at the same time.
+std::string scratchPath(const char* name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
 struct StartPosition {
   const char* fen;
@@ -102,7 +107,7 @@ TEST_F(NnueNetwork, RefusedFilesLeaveTheCurrentNetwork) {
       // The first output weight, beyond what the 16-bit products allow.
       {32 + 2 * (768 * 256 + 256), 128, 0, "output weight of 128"},
   };
-  const std::string path = testing::TempDir() + "nnue_refused.kvnn";
+  const std::string path = scratchPath("nnue_refused.kvnn");
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
     if (c.offset == SIZE_MAX)
@@ -136,7 +141,7 @@ TEST_F(NnueNetwork, RefusedFilesLeaveTheCurrentNetwork) {
 }
 
 TEST_F(NnueNetwork, FilesOfEveryShapeLoadAndTheEmbeddedOneReturns) {
-  const std::string path = testing::TempDir() + "nnue_shapes.kvnn";
+  const std::string path = scratchPath("nnue_shapes.kvnn");
   for (const uint32_t hidden : {256u, 512u, 1024u})
     for (const uint32_t buckets : {1u, 8u}) {
       const std::vector<uint8_t> bytes = randomNetworkBytes(hidden, buckets, hidden + buckets);
@@ -153,20 +158,20 @@ TEST_F(NnueNetwork, FilesOfEveryShapeLoadAndTheEmbeddedOneReturns) {
   std::remove(path.c_str());
   useEmbeddedNetwork();
   EXPECT_EQ(currentNetwork().name, "<embedded>");
-  EXPECT_EQ(networkShape(currentNetwork()), "768x256x1");
+  EXPECT_EQ(networkShape(currentNetwork()), "768x256x8");
 }
 
-// The placeholder network counts material: about 100 a pawn for the side to move.
-TEST_F(NnueNetwork, TheEmbeddedPlaceholderScoresMaterial) {
+// The built-in network sees material, for the side to move.
+TEST_F(NnueNetwork, TheEmbeddedNetworkScoresMaterial) {
   const struct {
     const char* fen;
     int low, high;
   } cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
-      {"rnbqkbnr/ppp1pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 90, 110},
-      {"rnbqkbnr/ppp1pppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -110, -90},
-      {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 850, 1000},
-      {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", 450, 550},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -50, 100},
+      {"rnbqkbnr/ppp1pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 40, 300},
+      {"rnbqkbnr/ppp1pppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", -300, -10},
+      {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 600, 2500},
+      {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", 400, 2500},
   };
   useEmbeddedNetwork();
   for (const auto& c : cases) {
