@@ -14,6 +14,7 @@
 #include "search/iterative_deepening.h"
 #include "search/search.h"
 #include "search/stop_signals.h"
+#include "search/strength_limit.h"
 #include "search/time_manager.h"
 #include "search/tt.h"
 #include "search/wdl_model.h"
@@ -31,6 +32,14 @@ void startSearch(const Board* board, const TimeManagement* timeManagement, const
   // The clock starts with the go command, before anything that takes time.
   searchStartTime = steadyNanoseconds();
   searchNodeLimit = timeManagement->nodeLimit;
+  // Below full strength the search gets a node budget on top of the client's limits.
+  const int elo = targetElo(strengthOptions);
+  searchStrength = SearchStrength{};
+  if (elo > 0) {
+    searchStrength = SearchStrength{true, strengthLimitFor(elo), nextStrengthSeed()};
+    const uint64_t budget = searchStrength.limit.nodes;
+    if (budget && (!searchNodeLimit || budget < searchNodeLimit)) searchNodeLimit = budget;
+  }
   MoveList rootMoves = legalMoves(*board, board->sideToMove);
   if (rootMoves.empty()) {
     // Checkmate or stalemate: nothing to search, but the result is known at
