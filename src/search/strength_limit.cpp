@@ -13,8 +13,9 @@ namespace {
 
 // The Elo mapping, in one place: from its value at the lowest Elo, the node
 // budget doubles every ELO_PER_NODE_DOUBLING points, the noise spread halves
-// every ELO_PER_NOISE_HALVING and the margin every ELO_PER_MARGIN_HALVING. The scale is meant to match Stockfish 15.1's
-// UCI_Elo at 10+0.1; these numbers are a first guess that games against it will move.
+// every ELO_PER_NOISE_HALVING and the margin every ELO_PER_MARGIN_HALVING.
+// The scale is meant to match Stockfish 15.1's UCI_Elo at 10+0.1; these
+// numbers are a first guess that games against it will move.
 constexpr double NODES_AT_MIN_ELO = 400;
 constexpr double ELO_PER_NODE_DOUBLING = 100;
 constexpr double NOISE_AT_MIN_ELO = 2.5 * UNITS_PER_PAWN;  // internal units
