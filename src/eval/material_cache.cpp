@@ -90,16 +90,33 @@ const MaterialEntry& probeMaterialCache(MaterialCache& cache, const EvalWorkspac
   return entry;
 }
 
-int drawishScaleFactor(MaterialCache& cache, const Board& board, int whiteResult) {
-  // Only opposite-coloured bishops or a side with at most one pawn scale.
-  const bool bishopEach = popCount(board.pieces[WHITE][BISHOP]) == 1 && popCount(board.pieces[BLACK][BISHOP]) == 1;
-  if (!bishopEach && popCount(board.pieces[WHITE][PAWN]) > 1 && popCount(board.pieces[BLACK][PAWN]) > 1)
-    return NEUTRAL_SCALE;
+namespace {
+
+// The entry of the board's material, from the cache.
+const MaterialEntry& materialOf(MaterialCache& cache, const Board& board) {
   EvalWorkspace ws;
   for (int c = 0; c < 2; ++c)
     for (int t = PAWN; t <= KING; ++t) {
       ws.pieces[c][t] = board.pieces[c][t];
       ws.pieceCount[c][t] = popCount(board.pieces[c][t]);
     }
-  return probeMaterialCache(cache, ws).scaleFactors[whiteResult > 0 ? 0 : 1];
+  return probeMaterialCache(cache, ws);
+}
+
+}  // namespace
+
+int drawishScaleFactor(MaterialCache& cache, const Board& board, int whiteResult) {
+  // Only opposite-coloured bishops or a side with at most one pawn scale.
+  const bool bishopEach = popCount(board.pieces[WHITE][BISHOP]) == 1 && popCount(board.pieces[BLACK][BISHOP]) == 1;
+  if (!bishopEach && popCount(board.pieces[WHITE][PAWN]) > 1 && popCount(board.pieces[BLACK][PAWN]) > 1)
+    return NEUTRAL_SCALE;
+  return materialOf(cache, board).scaleFactors[whiteResult > 0 ? 0 : 1];
+}
+
+bool hasSpecialEndgame(MaterialCache& cache, const Board& board) {
+  // Every recogniser wants a bare king or at most two pawns and pieces in all.
+  if (popCount(board.occupancy[WHITE]) > 1 && popCount(board.occupancy[BLACK]) > 1 &&
+      popCount(board.occupancy[WHITE] | board.occupancy[BLACK]) > 4)
+    return false;
+  return materialOf(cache, board).specialEndgame != SPECIAL_NONE;
 }

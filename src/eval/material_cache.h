@@ -40,3 +40,8 @@ const MaterialEntry& probeMaterialCache(MaterialCache& cache, const EvalWorkspac
 // that sign (White's point of view) down in a drawish ending, from the cache.
 // Needs only the board, so another evaluation can share the rule.
 int drawishScaleFactor(MaterialCache& cache, const Board& board, int whiteResult);
+
+// Whether the board's material is one of the endings the classical
+// evaluation has a recogniser for (mating a bare king, king and pawn, the
+// dead draws), from the cache.
+bool hasSpecialEndgame(MaterialCache& cache, const Board& board);

@@ -23,6 +23,7 @@
 #include "search/search.h"
 #include "search/search_output.h"
 #include "search/stop_signals.h"
+#include "search/strength_limit.h"
 #include "search/time_manager.h"
 
 namespace {
@@ -35,6 +36,13 @@ struct ReportedLine {
   PrincipalVariation pv;
 };
 
+// A completed line of a search below full strength: one of those it chooses among.
+struct CandidateLine {
+  Move move;
+  int score;
+  PrincipalVariation pv;
+};
+
 // What one thread's iterative deepening carries from iteration to iteration.
 struct Deepening {
   const Board& board;
@@ -44,6 +52,10 @@ struct Deepening {
   const bool main;
   const int32_t tbRootValue;
   const bool tbRootHit;
+  // The lines searched: MultiPV, or more below full strength, where only
+  // the first MultiPV of them are printed.
+  const int lines;
+  const bool ponderSearch;  // started by go ponder
   int depth = 1;
   int score = NO_SCORE, prevScore = NO_SCORE, bestIndex = -1;
   int completedScore = 0, completedDepth = 0;  // of the latest iteration whose first line completed
@@ -55,10 +67,16 @@ struct Deepening {
   uint64_t printedNodes = 0;  // the node total of thread 0's latest info line
   PrincipalVariation pv{};
   std::vector<ReportedLine> reported{};  // thread 0 with more than one line
+  // Below full strength, thread 0's lines of the latest iteration that
+  // completed all of them, and those of the current iteration so far.
+  std::vector<CandidateLine> candidates{}, iterationLines{};
 };
 
-void reportLine(Deepening& d, Move move, bool lowerBound) {
-  if (!d.main || multiPV < 2) return;
+// Whether thread 0 prints the info lines of this line.
+bool printsLine(const Deepening& d, int line) { return d.main && line <= multiPV; }
+
+void reportLine(Deepening& d, int line, Move move, bool lowerBound) {
+  if (!printsLine(d, line) || multiPV < 2) return;
   auto it =
       std::find_if(d.reported.begin(), d.reported.end(), [move](const ReportedLine& r) { return r.move == move; });
   if (it == d.reported.end()) it = d.reported.insert(d.reported.end(), ReportedLine{move, 0, 0, false, {}});
@@ -122,7 +140,7 @@ void searchLine(Deepening& d, int line) {
       std::abs(d.score) / ASPIRATION_SCORE_DIVISOR + ASPIRATION_BASE - std::min(d.depth / 4, ASPIRATION_DEPTH_CAP);
   int deltaLow = delta, deltaHigh = delta;
   int alpha = -MATE_SCORE, beta = MATE_SCORE;
-  if (multiPV == 1 && d.depth > ASPIRATION_DEPTH && d.score >= -DECISIVE_SCORE && d.score <= DECISIVE_SCORE) {
+  if (d.lines == 1 && d.depth > ASPIRATION_DEPTH && d.score >= -DECISIVE_SCORE && d.score <= DECISIVE_SCORE) {
     alpha = d.score - delta;
     beta = d.score + delta;
   }
@@ -145,7 +163,7 @@ void searchLine(Deepening& d, int line) {
         d.ponderMove = MOVE_NONE;
     }
     if (d.bestIndex == -1 && !abortSearch) {  // fail low
-      if (d.main)
+      if (printsLine(d, line))
         d.printedNodes =
             printBoundLine(d.board, d.depth, line, d.score, false, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
       d.f *= FAIL_LOW_GROWTH;
@@ -157,9 +175,9 @@ void searchLine(Deepening& d, int line) {
     if (d.bestIndex == -1 || d.score < beta) return;
 
     // Fail high.
-    if (d.main) {
+    if (printsLine(d, line)) {
       d.printedNodes = printBoundLine(d.board, d.depth, line, d.score, true, elapsed, d.pv, d.tbRootValue, d.tbRootHit);
-      reportLine(d, rootMoves[d.bestIndex], true);
+      reportLine(d, line, rootMoves[d.bestIndex], true);
     }
     alpha = (alpha + beta) / 2;
     beta = d.score + deltaHigh >= ASPIRATION_OPEN_LIMIT ? MATE_SCORE : d.score + deltaHigh;
@@ -177,20 +195,25 @@ void searchLine(Deepening& d, int line) {
 
 // Every line of one iteration at d.depth.
 void searchIteration(Deepening& d) {
-  if (multiPV < 1 || d.rootMoves.count == 0) return;
-  for (int line = 1; line <= multiPV && line <= d.rootMoves.count; ++line) {
+  if (d.lines < 1 || d.rootMoves.count == 0) return;
+  if (searchStrength.active && d.main) d.iterationLines.clear();
+  for (int line = 1; line <= d.lines && line <= d.rootMoves.count; ++line) {
     searchLine(d, line);
     if (d.bestIndex == -1) {
-      if (d.main && !threadDataList[0]->abandonIteration) d.printedNodes = printInterruptedLine(d.depth, d.elapsed);
+      // An unprinted line cut short: the printed ones of this depth are complete.
+      const int shownDepth = line > multiPV ? d.depth + 1 : d.depth;
+      if (d.main && !threadDataList[0]->abandonIteration) d.printedNodes = printInterruptedLine(shownDepth, d.elapsed);
       return;
     }
     std::swap(d.rootMoves[line - 1], d.rootMoves[d.bestIndex]);
     d.bestMove = d.rootMoves[0];
     resortRootMoves(d.board, *threadDataList[d.threadId], d.rootMoves, line, d.depth);
-    if (d.main) {
+    if (printsLine(d, line)) {
       d.printedNodes = printResultLine(d.board, d.depth, line, d.score, d.elapsed, d.pv, d.tbRootValue, d.tbRootHit);
-      reportLine(d, d.rootMoves[line - 1], false);
+      reportLine(d, line, d.rootMoves[line - 1], false);
     }
+    if (searchStrength.active && d.main)
+      d.iterationLines.push_back(CandidateLine{d.rootMoves[line - 1], d.score, d.pv});
     if (line == 1) {
       d.completedScore = d.score;
       d.completedDepth = d.depth;
@@ -199,6 +222,7 @@ void searchIteration(Deepening& d) {
     // for the first line; a ponder search then waits for ponderhit.
     if (line == 1 && provesMate(d.score, d.tm.mateLimit)) d.mateProven = true;
   }
+  if (searchStrength.active && d.main) d.candidates = d.iterationLines;
 }
 
 // The last depth of the search.
@@ -244,6 +268,38 @@ bool noAlternativeComesClose(Deepening& d) {
   return alternativeScore < bound;
 }
 
+// Below full strength, the move played: one of the lines of the latest
+// iteration that completed them all (or of the current one, when none did),
+// with its own ponder move and score. Where the best line is chosen, the
+// search's latest best move stands.
+void chooseLine(const Deepening& d, Move& move, Move& ponderMove, int& score) {
+  const std::vector<CandidateLine>& lines = d.candidates.empty() ? d.iterationLines : d.candidates;
+  if (lines.empty()) return;
+  int scores[MAX_MOVES];
+  const int count = std::min<int>(int(lines.size()), MAX_MOVES);
+  for (int i = 0; i < count; ++i) scores[i] = lines[size_t(i)].score;
+  const bool rootDecided = d.tbRootHit && d.tbRootValue != 0;
+  const int index = chooseStrengthLine(scores, count, searchStrength.limit, rootDecided, searchStrength.seed);
+  const CandidateLine& chosen = lines[size_t(index)];
+  // The best line is the search's own choice, with its ponder move.
+  if (index == 0 || chosen.move == move) return;
+  move = chosen.move;
+  ponderMove = chosen.pv.count >= 2 && chosen.pv.moves[0] == move ? chosen.pv.moves[1] : MOVE_NONE;
+  score = chosen.score;
+}
+
+// Below full strength a search under a clock finishes its nodes early; the
+// answer waits until the share of the move's time the level takes (within
+// the hard limit), or until stop. A ponder or infinite search answers when
+// the client releases it, as at full strength.
+void waitNaturalTime(const Deepening& d) {
+  if (d.tm.mode != MODE_CLOCK || d.ponderSearch || d.tm.infinite || stopReceived) return;
+  const double share = searchStrength.limit.waitFraction * std::max(d.tm.allotment, 0);
+  const int64_t until = std::min<int64_t>(int64_t(share), int64_t(std::min<uint64_t>(hardTimeLimit, INT64_MAX)));
+  const int64_t remaining = until - elapsedMilliseconds();
+  if (remaining > 0) waitForStopFor(remaining);
+}
+
 // Thread 0's end of a search: the other threads unwind; a ponder search waits
 // for ponderhit or stop, and an infinite one for stop (a search for a mate
 // alone only until the mate is proven); then the bestmove line.
@@ -254,20 +310,27 @@ void finish(Deepening& d) {
     printInterruptedLine(d.depth + 1, elapsedMilliseconds());
   abortSearch = true;
   waitForRelease(d.tm.untilStop || (d.tm.infinite && !d.mateProven));
-  const Move ponderMove = d.ponderMove != MOVE_NONE ? d.ponderMove : ponderMoveFromTable(d.board, d.bestMove);
+  Move bestMove = d.bestMove, linePonderMove = d.ponderMove;
+  int score = d.completedScore;
+  if (searchStrength.active) {
+    chooseLine(d, bestMove, linePonderMove, score);
+    waitNaturalTime(d);
+  }
+  const Move ponderMove = linePonderMove != MOVE_NONE ? linePonderMove : ponderMoveFromTable(d.board, bestMove);
   printFinalLines(d);
-  assert(isLegalMove(d.board, d.bestMove));
-  assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {d.bestMove, ponderMove}}));
-  lastSearchResult = SearchResult{d.bestMove, d.completedScore, d.completedDepth};
+  assert(isLegalMove(d.board, bestMove));
+  assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {bestMove, ponderMove}}));
+  lastSearchResult = SearchResult{bestMove, score, d.completedDepth};
   searchStopped = true;
-  printBestMove(d.board, d.bestMove, ponderMove);
+  printBestMove(d.board, bestMove, ponderMove);
 }
 
 }  // namespace
 
 void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList rootMoves, int32_t tbRootValue,
                         bool tbRootHit, int threadId) {
-  Deepening d{board, tm, rootMoves, threadId, threadId == 0, tbRootValue, tbRootHit};
+  const int lines = searchStrength.active ? std::max<int>(multiPV, STRENGTH_LINES) : multiPV;
+  Deepening d{board, tm, rootMoves, threadId, threadId == 0, tbRootValue, tbRootHit, lines, pondering};
   d.bestMove = rootMoves.count > 0 ? rootMoves[0] : MOVE_NONE;
 
   for (;;) {
@@ -283,7 +346,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     td.iterationDepth = 0;
     // Only whole single-line iterations pass between the threads. An
     // iteration thread 0 gave up is replaced by the helper's, at least as deep.
-    if (multiPV == 1) {
+    if (d.lines == 1) {
       if (d.main)
         takeOverDeeperIteration(d, td.abandonIteration ? d.depth - 1 : d.depth);
       else if (d.bestIndex != -1 && !abortSearch)
@@ -294,7 +357,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     // How stable the result is decides how much more time to spend.
     updateStability(d.bestMove == d.previousBestMove, d.stability, d.f);
     d.timeFactor = nextTimeFactor(tm, d.main, d.f, d.prevScore, d.score);
-    if (d.main && earlyExitWorthTrying(tm, pondering, multiPV, d.stability, d.depth, d.elapsed, d.score)) {
+    if (d.main && earlyExitWorthTrying(tm, pondering, d.lines, d.stability, d.depth, d.elapsed, d.score)) {
       if (noAlternativeComesClose(d)) return finish(d);
       d.stability = -128;  // not worth trying again in this search
     }
@@ -312,6 +375,10 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     }
     if (abortSearch || d.mateProven) return finish(d);
     if (tm.softNodeLimit && td.nodes.load(std::memory_order_relaxed) >= tm.softNodeLimit) return finish(d);
+    // The strength budget is polled as a node limit is, coarsely: past it, no
+    // new iteration starts either.
+    if (searchStrength.active && searchStrength.limit.nodes && searchTotals().nodes >= searchStrength.limit.nodes)
+      return finish(d);
     if (!startsNextIteration(tm, pondering, elapsedMilliseconds(), d.timeFactor, d.depth + 1)) return finish(d);
     ++d.depth;
   }

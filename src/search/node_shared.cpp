@@ -22,9 +22,12 @@ bool isRepetition(const SearchThreadData& td, const Board& board) {
 int tableOrFreshEval(SearchThreadData& td, const Board& board, int ply, const TTEntry* entry, bool store) {
   if (entry && entry->staticEval != NO_EVAL) return entry->staticEval;
   int eval;
-  if (useNnue) {
-    // The network learnt no drawish endings' rules: they scale it as they
-    // scale the classical evaluation.
+  // The network learnt no endings the classical evaluation recognises (the
+  // data's games are decided before them): mating a bare king with little
+  // search takes the classical gradient towards the edge.
+  if (useNnue && !hasSpecialEndgame(td.evalCaches.material, board)) {
+    // Nor drawish endings' rules: they scale it as they scale the classical
+    // evaluation.
     eval = evaluateAtPly(td.accumulators, ply, board);
     const int factor = drawishScaleFactor(td.evalCaches.material, board, board.sideToMove == WHITE ? eval : -eval);
     if (factor != NEUTRAL_SCALE) eval = eval * factor / NEUTRAL_SCALE;

@@ -14,6 +14,7 @@
 #include "search/iterative_deepening.h"
 #include "search/search.h"
 #include "search/stop_signals.h"
+#include "search/strength_limit.h"
 #include "search/time_manager.h"
 #include "search/tt.h"
 #include "search/wdl_model.h"
@@ -115,12 +116,24 @@ void runThreads(const Board& board, const TimeManagement& timeManagement, const 
   abortSearch = false;
 }
 
+// Below full strength: this move's settings, and a node budget on top of
+// the client's limits.
+void limitStrength() {
+  const int elo = targetElo(strengthOptions);
+  searchStrength = SearchStrength{};
+  if (elo == 0) return;
+  searchStrength = SearchStrength{true, strengthLimitFor(elo), nextStrengthSeed()};
+  const uint64_t budget = searchStrength.limit.nodes;
+  if (budget && (!searchNodeLimit || budget < searchNodeLimit)) searchNodeLimit = budget;
+}
+
 }  // namespace
 
 void startSearch(const Board* board, const TimeManagement* timeManagement, const MoveList* searchMoves) {
   // The clock starts with the go command, before anything that takes time.
   searchStartTime = steadyNanoseconds();
   searchNodeLimit = timeManagement->nodeLimit;
+  limitStrength();
   MoveList rootMoves = legalMoves(*board, board->sideToMove);
   if (rootMoves.empty()) {
     answerWithoutMoves(*board, *timeManagement);

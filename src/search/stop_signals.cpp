@@ -1,5 +1,6 @@
 #include "search/stop_signals.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,6 +22,13 @@ void waitForRelease(bool infinite) {
   // The timeout only bounds the cost of a wake-up lost between a flag's store
   // and its notification; normally the notification ends the wait at once.
   while (!released(infinite)) waitSignal.wait_for(lock, std::chrono::milliseconds(50));
+}
+
+void waitForStopFor(int64_t milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  std::unique_lock<std::mutex> lock(waitLock);
+  while (!stopReceived && std::chrono::steady_clock::now() < deadline)
+    waitSignal.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
 }
 
 void notifySearchWaiters() {

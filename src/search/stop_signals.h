@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "search/thread_data.h"
 
@@ -20,6 +21,8 @@ extern std::atomic<bool> stopReceived;
 // must not print its bestmove yet: it sleeps until the client sends stop (or
 // ponderhit, unless infinite), and returns at once when neither holds it.
 void waitForRelease(bool infinite);
+// Sleeps for that many milliseconds, or until the client sends stop or quit.
+void waitForStopFor(int64_t milliseconds);
 // Wakes a waiting search after stopReceived or pondering has changed.
 void notifySearchWaiters();
 

@@ -13,6 +13,7 @@
 #include "board/output.h"
 #include "search/search.h"
 #include "search/stop_signals.h"
+#include "search/strength_limit.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/numbers.h"
@@ -40,13 +41,16 @@ const char* const benchPositions[15] = {
 constexpr int BENCH_DEPTH = 13, MAX_BENCH_DEPTH = 64;
 
 // Searches the positions one after the other, with one line, until the last
-// or until stop; the limits, the root moves and MultiPV are restored after.
+// or until stop, at full strength; the limits, the root moves, MultiPV and
+// the strength options are restored after.
 void runBench(UciState& state, int depth) {
   const int64_t start = steadyNanoseconds();
   const TimeManagement limits = state.timeManagement;
   const MoveList searchMoves = state.searchMoves;
   const int32_t lines = multiPV;
   multiPV = 1;
+  const StrengthOptions strength = strengthOptions;
+  strengthOptions = StrengthOptions{};
   state.timeManagement = TimeManagement{};
   state.timeManagement.mode = MODE_DEPTH;
   state.timeManagement.allotment = depth == 0 ? BENCH_DEPTH : depth;
@@ -71,6 +75,7 @@ void runBench(UciState& state, int depth) {
   state.timeManagement = limits;
   state.searchMoves = searchMoves;
   multiPV = lines;
+  strengthOptions = strength;
   const std::string nodes = std::to_string(totalNodes), nps = std::to_string(totalNodes * 1000 / ms);
   // The closing line is what testing frameworks read: the last line that
   // names nodes and speed, each number once and next to its word.

@@ -49,6 +49,9 @@ void reportNetworkEvaluation(const Board& board) {
   static MaterialCache cache;
   clearMaterialCache(cache);
   white = white * drawishScaleFactor(cache, board, white) / NEUTRAL_SCALE;
+  const char* used = hasSpecialEndgame(cache, board)
+                         ? "The search uses the classical evaluation in this recognised ending.\n\n"
+                         : "The search uses the NNUE evaluation.\n\n";
   writeReport("NNUE evaluation: " + std::to_string(white) + " (White's view; network " + net.name + " " +
-              networkShape(net) + ")\nThe search uses the NNUE evaluation.\n\n");
+              networkShape(net) + ")\n" + used);
 }

@@ -6,6 +6,7 @@
 #include "board/output.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/strength_limit.h"
 #include "search/tt.h"
 #include "search/tuning_registry.h"
 #include "search/wdl_model.h"
@@ -64,6 +65,13 @@ std::vector<UciOption> declareOptions() {
        nullptr},
       {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, nullptr, [](UciState&, int64_t v) { showWdl = v != 0; }, nullptr,
        nullptr},
+      // Below full strength: UCI_Elo when UCI_LimitStrength is on, else Skill Level below 20.
+      {"UCI_LimitStrength", OptionType::CHECK, 0, 0, 1, nullptr,
+       [](UciState&, int64_t v) { strengthOptions.limitStrength = v != 0; }, nullptr, nullptr},
+      spin("UCI_Elo", STRENGTH_MAX_ELO, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO,
+           [](UciState&, int64_t v) { strengthOptions.elo = int(v); }),
+      spin("Skill Level", SKILL_LEVEL_MAX, 0, SKILL_LEVEL_MAX,
+           [](UciState&, int64_t v) { strengthOptions.skillLevel = int(v); }),
       {"Use NNUE", OptionType::CHECK, 1, 0, 1, nullptr, setUseNnue, nullptr, nullptr},
       {"EvalFile", OptionType::STRING, 0, 0, 0, "<embedded>", nullptr, setEvalFile, nullptr},
   };

@@ -150,6 +150,29 @@ TEST_P(Play, PonderWaitsForPonderhitThenStopsByTheClock) {
   untilBestmove(5000);
 }
 
+// Below full strength a clock search ends its few nodes at once and then
+// waits (here for far longer than any test runs) until stop or quit; the
+// output shows one line at a time, as at MultiPV 1.
+TEST_P(Play, LimitedStrengthWaitsUnderAClockUntilStopOrQuit) {
+  sendLine(engine, "setoption name UCI_LimitStrength value true");
+  sendLine(engine, "setoption name UCI_Elo value 1320");
+  for (const char* end : {"stop", "quit"}) {
+    SCOPED_TRACE(end);
+    sendLine(engine, "position startpos moves e2e4");
+    sendLine(engine, "go wtime 100000000 btime 100000000");
+    sendLine(engine, "isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(readUntil(engine, "readyok", lines, 60000));
+    EXPECT_FALSE(readUntil(engine, "bestmove", lines, 1000)) << "answered without waiting";
+    sendLine(engine, end);
+    std::vector<std::string> rest = untilBestmove(60000);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    for (const std::string& l : lines) EXPECT_EQ(l.find("multipv"), std::string::npos) << l;
+    EXPECT_TRUE(legalIn(boardAfter({"e2e4"}), bestmoveOf(lines.back()))) << lines.back();
+  }
+  EXPECT_EQ(waitExit(engine), 0);
+}
+
 TEST_P(Play, QuitDuringASearchStillPrintsOneBestmove) {
   sendLine(engine, "position startpos");
   sendLine(engine, "go infinite");

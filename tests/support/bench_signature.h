@@ -7,5 +7,5 @@
 
 #include <cstdint>
 
-constexpr uint64_t BENCH_SIGNATURE = 2824181;
+constexpr uint64_t BENCH_SIGNATURE = 2822389;
 constexpr uint64_t CLASSICAL_BENCH_SIGNATURE = 2644926;

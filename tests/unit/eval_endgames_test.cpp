@@ -129,4 +129,23 @@ TEST(EvalEndgames, ScaleFactorNeedsTheStrongerSideToBeAhead) {
   EXPECT_EQ(scaleFactor(ws, -1), 32);
 }
 
+// The endings the network leaves to the classical evaluation.
+TEST(EvalEndgames, SpecialEndgamesAreRecognisedFromTheBoard) {
+  const struct {
+    const char* fen;
+    bool special;
+  } cases[] = {
+      {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", true},                // rook against a bare king
+      {"8/8/8/3k4/8/8/8/Q3K3 b - - 0 1", true},                // a queen, Black to move
+      {"8/8/8/8/8/k7/4P3/4K3 b - - 0 1", true},                // king and pawn
+      {"8/8/3n4/3k4/8/8/3N4/4K3 w - - 0 1", true},             // a knight each
+      {"k7/8/3b4/8/8/8/1R6/4K3 w - - 0 1", false},             // rook against bishop
+      {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", false},  // pawns only
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+  };
+  MaterialCache cache;
+  clearMaterialCache(cache);
+  for (const auto& c : cases) EXPECT_EQ(hasSpecialEndgame(cache, parseFen(c.fen)), c.special) << c.fen;
+}
+
 }  // namespace
