@@ -60,7 +60,9 @@ def bench(program, cpu, depth, scratch, name, setup=None):
         feed = None
         if setup and not is_ethereal:
             args = [copy]
-            feed = "\n".join(setup.split(";") + ["bench" + (f" {depth}" if depth else ""), "quit", ""])
+            # No quit after it: quit ends a running bench at once, the end of
+            # the input lets it finish.
+            feed = "\n".join(setup.split(";") + ["bench" + (f" {depth}" if depth else ""), ""])
         # The engine prints its totals on standard error, after the search lines.
         # A copy just written may still be open for writing in a process
         # forked meanwhile (Text file busy): try the run again.
