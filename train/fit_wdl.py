@@ -16,7 +16,8 @@ knight and bishop 3, rook 5, queen 9; 78 at the start):
     a = a0 + a1 m + a2 m^2,   b = b0 + b1 m + b2 m^2
 
 by maximum likelihood of the game results. Prints the six numbers in the
-form src/search/wdl_model.h keeps them, and a table of win chances.
+form src/search/wdl_model.h keeps them, a table of win chances, and how well
+the model predicts the last tenth of each file's games, kept out of the fit.
 
 usage: train/fit_wdl.py DATA.bin [DATA.bin ...] [--sample N]
 """
@@ -41,15 +42,21 @@ def material_of(record):
     return total
 
 
+HOLDOUT = 0.1  # the last tenth of each file (its latest games) is kept out of the fit
+
+
 def read_bins(paths, sample):
-    """Counts of (score bin, material) -> [losses, draws, wins] for the side to move."""
+    """Counts of (score bin, material) -> [losses, draws, wins] for the side to move,
+    for the fit and for the held-out games."""
     bins = defaultdict(lambda: [0, 0, 0])
+    held = defaultdict(lambda: [0, 0, 0])
     rng = random.Random(1)
-    kept = 0
+    kept = held_count = 0
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         count = len(data) // 32
+        boundary = int(count * (1 - HOLDOUT))
         indices = range(count) if sample <= 0 or sample >= count else sorted(rng.sample(range(count), sample))
         for i in indices:
             record = data[32 * i : 32 * i + 32]
@@ -61,9 +68,13 @@ def read_bins(paths, sample):
             if abs(score) > SCORE_LIMIT or result > 2:
                 continue
             material = min(max(material_of(record), 4), 78)
-            bins[(round(score / SCORE_BIN), material)][result] += 1
-            kept += 1
-    return bins, kept
+            if i < boundary:
+                bins[(round(score / SCORE_BIN), material)][result] += 1
+                kept += 1
+            else:
+                held[(round(score / SCORE_BIN), material)][result] += 1
+                held_count += 1
+    return bins, kept, held, held_count
 
 
 def model(params, s, m):
@@ -89,7 +100,7 @@ def fit(cells, count):
     params = [150.0, 0.0, 0.0, 80.0, 0.0, 0.0]
     steps = [20.0, 20.0, 20.0, 10.0, 10.0, 10.0]
     best = negative_log_likelihood(params, cells)
-    for _ in range(60):
+    for _ in range(1000):
         improved = False
         for k in range(6):
             for direction in (1, -1):
@@ -115,10 +126,19 @@ def main():
         del args[i : i + 2]
     if not args:
         sys.exit(__doc__)
-    bins, kept = read_bins(args, sample)
+    bins, kept, held, held_count = read_bins(args, sample)
     cells = [(k[0] * SCORE_BIN, k[1] / 78.0, v) for k, v in bins.items()]
     params, loss = fit(cells, kept)
     print(f"# {kept} positions, {len(cells)} cells, mean negative log-likelihood {loss:.5f}")
+    if held_count:
+        # The held-out games' likelihood under the model, against a guess that
+        # ignores the score (the fitted games' overall result shares).
+        held_cells = [(k[0] * SCORE_BIN, k[1] / 78.0, v) for k, v in held.items()]
+        shares = [sum(v[r] for v in bins.values()) / kept for r in range(3)]
+        blind = -sum(v[r] * math.log(max(shares[r], 1e-12)) for v in held.values() for r in range(3))
+        print(f"# held out: {held_count} positions of the latest games, mean negative log-likelihood "
+              f"{negative_log_likelihood(params, held_cells) / held_count:.5f} "
+              f"(ignoring the score: {blind / held_count:.5f})")
     print("constexpr double WDL_A[3] = {%.1f, %.1f, %.1f};" % tuple(params[0:3]))
     print("constexpr double WDL_B[3] = {%.1f, %.1f, %.1f};" % tuple(params[3:6]))
     print("# win / draw / loss per mille by score (cp) at the start's material and at 20")

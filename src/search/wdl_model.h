@@ -13,10 +13,10 @@
 
 #include "board/board.h"
 
-// Fitted to 386,832 positions of self-play at 5,000 nodes a move with the
-// classical evaluation.
-constexpr double WDL_A[3] = {206.2, -152.5, 22.5};
-constexpr double WDL_B[3] = {69.4, 20.6, 6.2};
+// Fitted to 840,138 positions of self-play at 5,000 nodes a move with the
+// default network (train/fit_wdl.py).
+constexpr double WDL_A[3] = {609.4, -1415.9, 940.0};
+constexpr double WDL_B[3] = {319.2, -746.4, 589.1};
 constexpr int WDL_FULL_MATERIAL = 78;
 constexpr int WDL_LEAST_MATERIAL = 4;
 
