@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""What threads give at the same clock: Korvane with N threads against itself
+with one, and the same for a peer engine, each pairing one run of
+../shared/tools/match (beside the repository), and the table of both.
+
+    bench/thread_gain.py KORVANE [--peer PATH] [--threads 2,4,8] [--games 300]
+                         [--tc 10+0.1] [--hash 64] [--concurrency N] [--out DIR]
+
+The peer is Debian's `ethereal-chess` by default. A game with N threads
+takes N + 1 processors, so --concurrency should leave that many per game:
+the default is (processors - 2) / (N + 1), at least 1. The table gives, per
+engine and thread count, the games and the Elo of N threads over one thread
+with its error bar as the match tool reports them.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+
+def run_pairing(args, match, program, threads, name):
+    pgn = os.path.join(args.out, f"threads-{name}-{threads}v1.pgn")
+    concurrency = args.concurrency or max(1, ((os.cpu_count() or 3) - 2) // (threads + 1))
+    # One program, two settings: the option pairs go to ENGINE1 (-p) and ENGINE2 (-q).
+    command = [match, "-g", str(args.games), "-t", args.tc, "-c", str(concurrency), "-H", str(args.hash), "-o",
+               pgn, "-p", f"Threads={threads}", "-q", "Threads=1", program, program]
+    output = subprocess.run(command, capture_output=True, text=True).stdout
+    elo = re.findall(r"^Elo: (.*)$", output, re.M)
+    games = re.findall(r"^Games: (\d+),", output, re.M)
+    return (int(games[-1]), elo[-1]) if elo and games else (None, output[-400:])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("korvane")
+    parser.add_argument("--peer", default=shutil.which("ethereal-chess") or "/usr/games/ethereal-chess")
+    parser.add_argument("--threads", default="2,4,8")
+    parser.add_argument("--games", type=int, default=300)
+    parser.add_argument("--tc", default="10+0.1")
+    parser.add_argument("--hash", type=int, default=64)
+    parser.add_argument("--concurrency", type=int, default=0)
+    parser.add_argument("--out", default="games")
+    args = parser.parse_args()
+    here = os.path.dirname(os.path.abspath(__file__))
+    match = os.path.join(here, "..", "..", "shared", "tools", "match")
+    if not os.path.exists(match):
+        sys.exit(f"no match tool at {match}")
+    os.makedirs(args.out, exist_ok=True)
+    print("| engine | threads vs 1 | games | Elo |")
+    print("|---|---|---|---|")
+    for name, program in (("korvane", args.korvane), ("peer", args.peer)):
+        for threads in (int(t) for t in args.threads.split(",")):
+            games, elo = run_pairing(args, match, program, threads, name)
+            print(f"| {os.path.basename(program)} | {threads} vs 1 | {games if games else '-'} | {elo} |")
+            sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
