@@ -20,6 +20,8 @@ import shutil
 import subprocess
 import sys
 
+from match_tool import match_tool
+
 STOCKFISH_ELO_RANGE = (1350, 2850)
 
 
@@ -48,10 +50,7 @@ def main():
     parser.add_argument("--out", default="games")
     parser.add_argument("--stockfish", default=shutil.which("stockfish") or "/usr/games/stockfish")
     args = parser.parse_args()
-    here = os.path.dirname(os.path.abspath(__file__))
-    match = os.path.join(here, "..", "..", "shared", "tools", "match")
-    if not os.path.exists(match):
-        sys.exit(f"no match tool at {match}")
+    match = match_tool()
     os.makedirs(args.out, exist_ok=True)
     print("| UCI_Elo | Stockfish UCI_Elo | games | Korvane's score | Elo difference |")
     print("|---|---|---|---|---|")

@@ -19,6 +19,8 @@ import shutil
 import subprocess
 import sys
 
+from match_tool import match_tool
+
 
 def run_pairing(args, match, program, threads, name):
     pgn = os.path.join(args.out, f"threads-{name}-{threads}v1.pgn")
@@ -43,10 +45,7 @@ def main():
     parser.add_argument("--concurrency", type=int, default=0)
     parser.add_argument("--out", default="games")
     args = parser.parse_args()
-    here = os.path.dirname(os.path.abspath(__file__))
-    match = os.path.join(here, "..", "..", "shared", "tools", "match")
-    if not os.path.exists(match):
-        sys.exit(f"no match tool at {match}")
+    match = match_tool()
     os.makedirs(args.out, exist_ok=True)
     print("| engine | threads vs 1 | games | Elo |")
     print("|---|---|---|---|")
