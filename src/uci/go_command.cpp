@@ -12,6 +12,7 @@
 #include "search/stop_signals.h"
 #include "search/time_manager.h"
 #include "uci/commands.h"
+#include "uci/nnue_options.h"
 #include "uci/numbers.h"
 
 namespace {
@@ -116,6 +117,7 @@ void goCommand(UciState& state) {
   // The previous search thread must be gone before the flags are cleared, or
   // its helper threads would see them cleared and search on.
   if (state.searchThread.joinable()) state.searchThread.join();
+  announceEvaluationOnce(state);
   stopReceived = false;
   state.countsToEnd = false;
   pondering = hasWord(words, "ponder");

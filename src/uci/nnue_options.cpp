@@ -9,22 +9,32 @@
 
 namespace {
 
-void announceNetwork() {
+void announceNetwork(UciState& state) {
   const Network& net = currentNetwork();
   writeLine("info string NNUE network " + net.name + " " + networkShape(net));
+  state.evaluationAnnounced = true;
 }
 
 }  // namespace
 
-void setUseNnue(UciState&, int64_t value) {
+void announceEvaluationOnce(UciState& state) {
+  if (state.evaluationAnnounced) return;
+  if (useNnue) return announceNetwork(state);
+  writeLine("info string classical evaluation");
+  state.evaluationAnnounced = true;
+}
+
+void setUseNnue(UciState& state, int64_t value) {
   const bool wanted = value != 0;
   // The table's static evaluations came from the other evaluator.
   if (wanted != useNnue) clearSearchTables();
   useNnue = wanted;
-  if (useNnue) announceNetwork();
+  // The network is named at once, the classical evaluation at the next search.
+  if (useNnue) return announceNetwork(state);
+  state.evaluationAnnounced = false;
 }
 
-void setEvalFile(UciState&, const std::string& path) {
+void setEvalFile(UciState& state, const std::string& path) {
   const Network* before = &currentNetwork();
   if (path.empty() || path == "<embedded>" || path == "<empty>") {
     useEmbeddedNetwork();
@@ -37,7 +47,7 @@ void setEvalFile(UciState&, const std::string& path) {
     }
   }
   if (&currentNetwork() != before && useNnue) clearSearchTables();
-  announceNetwork();
+  announceNetwork(state);
 }
 
 void reportNetworkEvaluation(const Board& board) {

@@ -13,5 +13,8 @@ void setUseNnue(UciState& state, int64_t value);
 // built-in one. A file that cannot be used is refused and the current
 // network kept.
 void setEvalFile(UciState& state, const std::string& path);
+// The evaluation the search uses, named in an info string at the first
+// search after it changed, unless its option named it already.
+void announceEvaluationOnce(UciState& state);
 // The network's score of board in the eval report, when the search uses it.
 void reportNetworkEvaluation(const Board& board);

@@ -18,6 +18,7 @@ struct UciState {
   std::deque<std::string> pending;        // lines that arrived while something ran, carried out after it
   TimeManagement timeManagement{};        // limits of the last go that named one; read by the search
   MoveList searchMoves;                   // root moves the client restricted the search to; empty = all
+  bool evaluationAnnounced = false;       // an info string has named the evaluation in use
   int32_t bufferTime = 300;               // BufferTime: milliseconds kept in reserve on the clock
   std::string line;                       // the current line as sent
   std::vector<std::string> words;         // its words, the command words folded to lower case

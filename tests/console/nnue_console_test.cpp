@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/bench_signature.h"
 #include "support/engine_process.h"
@@ -24,6 +27,30 @@ TEST(NnueConsole, BenchWithEachEvaluationIsPinned) {
     EXPECT_NE(on.out.find("info string NNUE network <embedded> 768x256x8\n"), std::string::npos) << on.out;
     EXPECT_EQ(nodesOf(on.err), BENCH_SIGNATURE) << program;
   }
+}
+
+// The first search names the evaluation, and the first after a change to
+// the classical one; the network is named when its option is set.
+TEST(NnueConsole, SearchesNameTheEvaluationOnce) {
+  const EngineRun run =
+      runEngine(enginePrograms()[0],
+                "position startpos\ngo depth 1\ngo depth 1\nsetoption name Use NNUE value false\ngo depth 1\n"
+                "go depth 1\nsetoption name Use NNUE value true\ngo depth 1\n");
+  std::vector<std::string> named;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("info string", 0) == 0) named.push_back(line);
+    if (line.rfind("bestmove", 0) == 0) named.push_back("bestmove");
+  }
+  const std::vector<std::string> expected = {"info string NNUE network <embedded> 768x256x8",
+                                             "bestmove",
+                                             "bestmove",
+                                             "info string classical evaluation",
+                                             "bestmove",
+                                             "bestmove",
+                                             "info string NNUE network <embedded> 768x256x8",
+                                             "bestmove"};
+  EXPECT_EQ(named, expected) << run.out;
 }
 
 TEST(NnueConsole, EvalFileRefusesWhatItCannotUseAndKeepsTheNetwork) {
