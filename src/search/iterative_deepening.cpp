@@ -231,8 +231,9 @@ int depthLimit(const TimeManagement& tm) {
 }
 
 // The deepest iteration thread 0 takes over: none under a depth limit, where
-// it prints every depth up to the limit, one by one.
-int takeOverLimit(const TimeManagement& tm) { return depthLimit(tm) < MAX_DEPTH ? 0 : MAX_DEPTH; }
+// it prints every depth up to the limit, one by one, nor when it is told to
+// search every depth itself.
+int takeOverLimit(const TimeManagement& tm) { return !HELPER_TAKEOVER || depthLimit(tm) < MAX_DEPTH ? 0 : MAX_DEPTH; }
 
 // A helper's completed iteration deeper than thread 0's latest becomes thread
 // 0's own, as if it had searched it: its move leads the root list and its line

@@ -122,3 +122,9 @@ SEARCH_PARAM(double, BEST_MOVE_CHANGED, 1.3, 1.0, 2.0);
 SEARCH_PARAM(double, SCORE_CHANGE_BASE, 0.92, 0.5, 1.2);
 SEARCH_PARAM(double, SCORE_CHANGE_DIVISOR, 25, 10, 50);
 SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
+
+// Helper threads: the plies every skip of the depth schedule adds to its base
+// (search/helper_depths.cpp), and whether thread 0 takes over the deepest
+// iteration a helper has completed (1) or searches every depth itself (0).
+SEARCH_PARAM(int, HELPER_SKIP_EXTRA, 1, 0, 3);
+SEARCH_PARAM(int, HELPER_TAKEOVER, 1, 0, 1);
