@@ -330,7 +330,7 @@ void finish(Deepening& d) {
 
 void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList rootMoves, int32_t tbRootValue,
                         bool tbRootHit, int threadId) {
-  const int lines = searchStrength.active ? std::max<int>(multiPV, STRENGTH_LINES) : multiPV;
+  const int lines = searchStrength.active ? std::max<int>(multiPV, searchStrength.limit.lines) : multiPV;
   Deepening d{board, tm, rootMoves, threadId, threadId == 0, tbRootValue, tbRootHit, lines, pondering};
   d.bestMove = rootMoves.count > 0 ? rootMoves[0] : MOVE_NONE;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "eval/eval_params.h"
 #include "search/search_params.h"
@@ -11,17 +12,30 @@ SearchStrength searchStrength;
 
 namespace {
 
-// The Elo mapping, in one place: from its value at the lowest Elo, the node
-// budget doubles every ELO_PER_NODE_DOUBLING points, the noise spread halves
-// every ELO_PER_NOISE_HALVING and the margin every ELO_PER_MARGIN_HALVING.
-// The scale is meant to match Stockfish 15.1's UCI_Elo at 10+0.1; these
-// numbers are a first guess that games against it will move.
-constexpr double NODES_AT_MIN_ELO = 400;
-constexpr double ELO_PER_NODE_DOUBLING = 100;
-constexpr double NOISE_AT_MIN_ELO = 2.5 * UNITS_PER_PAWN;  // internal units
-constexpr double ELO_PER_NOISE_HALVING = 240;
-constexpr double MARGIN_AT_MIN_ELO = 3 * UNITS_PER_PAWN;
-constexpr double ELO_PER_MARGIN_HALVING = 420;
+// The Elo mapping, in one place: a row per calibrated level, measured in
+// games at 10+0.1 against Stockfish 15.1 limited to the same UCI_Elo (see
+// the README); between two rows the node budget is interpolated in its
+// logarithm, the rest linearly. Up to the middle of the scale the engine
+// searches several lines and chooses among them with noise; above it, one
+// line (searching more lines would cost more than the levels there allow)
+// within a node budget; the top row has no budget: full strength.
+struct LevelRow {
+  int elo;
+  double nodes;   // 0: no budget
+  double lines;   // root lines searched and chosen among
+  double noise;   // spread of the noise, pawns
+  double margin;  // the largest loss a chosen line may have, pawns
+};
+constexpr LevelRow LEVELS[] = {
+    {1320, 400, 4, 2.75, 3.5},   //
+    {1600, 3000, 4, 1.2, 2.0},   //
+    {1900, 12000, 4, 0.5, 1.2},  //
+    {2200, 70000, 1, 0, 0},      //
+    {2500, 540000, 1, 0, 0},     //
+    {STRENGTH_MAX_ELO, 0, 1, 0, 0},
+};
+// The top row's budget in the interpolation towards it.
+constexpr double TOP_NODES = 4000000;
 constexpr double WAIT_FRACTION = 0.5;
 
 // From this score on the side to move is clearly winning: the best move is played.
@@ -36,11 +50,6 @@ uint64_t mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
-}
-
-// A value at the lowest Elo that doubles (or halves, for a negative step) every eloPerDoubling points.
-double scaled(double atMinElo, double eloPerDoubling, int elo) {
-  return atMinElo * std::exp2((elo - STRENGTH_MIN_ELO) / eloPerDoubling);
 }
 
 }  // namespace
@@ -58,10 +67,20 @@ int targetElo(const StrengthOptions& options) {
 
 StrengthLimit strengthLimitFor(int elo) {
   elo = std::clamp(elo, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO);
+  size_t upper = 1;
+  while (upper + 1 < std::size(LEVELS) && LEVELS[upper].elo < elo) ++upper;
+  const LevelRow& a = LEVELS[upper - 1];
+  const LevelRow& b = LEVELS[upper];
+  const double t = double(elo - a.elo) / (b.elo - a.elo);
+  const auto lerp = [t](double x, double y) { return x * (1 - t) + y * t; };  // exact at both rows
+  const double nodesA = a.nodes > 0 ? a.nodes : TOP_NODES, nodesB = b.nodes > 0 ? b.nodes : TOP_NODES;
   StrengthLimit limit;
-  limit.nodes = uint64_t(scaled(NODES_AT_MIN_ELO, ELO_PER_NODE_DOUBLING, elo));
-  limit.noiseSpread = int(scaled(NOISE_AT_MIN_ELO, -ELO_PER_NOISE_HALVING, elo));
-  limit.margin = int(scaled(MARGIN_AT_MIN_ELO, -ELO_PER_MARGIN_HALVING, elo));
+  limit.nodes = elo == STRENGTH_MAX_ELO && b.nodes == 0
+                    ? 0
+                    : uint64_t(std::llround(std::exp(lerp(std::log(nodesA), std::log(nodesB)))));
+  limit.lines = int(std::lround(lerp(a.lines, b.lines)));
+  limit.noiseSpread = int(std::lround(lerp(a.noise, b.noise) * UNITS_PER_PAWN));
+  limit.margin = int(std::lround(lerp(a.margin, b.margin) * UNITS_PER_PAWN));
   limit.waitFraction = WAIT_FRACTION;
   return limit;
 }

@@ -10,10 +10,8 @@
 
 // The Elo scale of UCI_Elo and the levels of Skill Level.
 constexpr int STRENGTH_MIN_ELO = 1320;
-constexpr int STRENGTH_MAX_ELO = 3000;
+constexpr int STRENGTH_MAX_ELO = 2800;
 constexpr int SKILL_LEVEL_MAX = 20;  // full strength: no limit
-// The root lines a limited search chooses among.
-constexpr int STRENGTH_LINES = 4;
 
 // The options as the client set them.
 struct StrengthOptions {
@@ -31,6 +29,7 @@ int skillLevelElo(int level);
 // What a target Elo means for one move.
 struct StrengthLimit {
   uint64_t nodes;       // node budget of the search; 0 = none
+  int lines;            // root lines searched, to choose among
   int noiseSpread;      // noise added to a line's score: uniform in [0, noiseSpread), internal units
   int margin;           // no line chosen more than this below the best, internal units
   double waitFraction;  // under a clock, answer no earlier than this share of the move's allotment

@@ -8,6 +8,7 @@
 #include "search/helper_handover.h"
 #include "search/search.h"
 #include "search/stop_signals.h"
+#include "search/strength_limit.h"
 
 int64_t searchStartTime = 0;
 uint64_t hardTimeLimit = std::numeric_limits<int64_t>::max();
@@ -23,9 +24,11 @@ int32_t toInt32(double value) { return int32_t(std::clamp(value, -2147483648.0, 
 constexpr uint64_t CLOCK_POLL_INTERVAL = 1024;
 
 // With a node limit every thread checks the total this often, so that all of
-// them together pass the limit by at most half the allowed excess of 1% + 2048.
+// them together pass the limit by at most half the allowed excess of 1% + 2048;
+// a strength budget, small at the lowest levels, by at most an eighth of it.
 uint64_t nodePollInterval() {
-  const uint64_t slack = searchNodeLimit / 100 + 2048;
+  const bool strengthBudget = searchStrength.active && searchStrength.limit.nodes == searchNodeLimit;
+  const uint64_t slack = strengthBudget ? searchNodeLimit / 8 : searchNodeLimit / 100 + 2048;
   const uint64_t interval = slack / (2 * uint64_t(threadCount));
   return interval < 1 ? 1 : interval > CLOCK_POLL_INTERVAL ? CLOCK_POLL_INTERVAL : interval;
 }

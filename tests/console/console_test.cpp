@@ -29,7 +29,7 @@ const char* const UCI_REPLY = "id name Korvane " KORVANE_VERSION
                               "option name UCI_Chess960 type check default false\n"
                               "option name UCI_ShowWDL type check default false\n"
                               "option name UCI_LimitStrength type check default false\n"
-                              "option name UCI_Elo type spin default 3000 min 1320 max 3000\n"
+                              "option name UCI_Elo type spin default 2800 min 1320 max 2800\n"
                               "option name Skill Level type spin default 20 min 0 max 20\n"
                               "option name Use NNUE type check default true\n"
                               "option name EvalFile type string default <embedded>\n"

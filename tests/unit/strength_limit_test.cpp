@@ -25,31 +25,40 @@ TEST(StrengthLimit, OptionsGiveTheElo) {
     int elo, skill, expected;
   };
   const Case cases[] = {
-      {false, 3000, 20, 0},    // the defaults: full strength
+      {false, 2800, 20, 0},    // the defaults: full strength
       {false, 1500, 20, 0},    // UCI_Elo alone does nothing
-      {false, 3000, 0, 1320},  // Skill Level alone
-      {false, 3000, 10, 2160}, {false, 3000, 19, 2916},
-      {true, 3000, 20, 3000},  // the limit at its default Elo still limits
+      {false, 2800, 0, 1320},  // Skill Level alone
+      {false, 2800, 10, 2060}, {false, 2800, 19, 2726},
+      {true, 2800, 20, 2800},  // the limit at its default Elo still limits
       {true, 2000, 5, 2000},   // UCI_LimitStrength wins over Skill Level
+      {true, 900, 20, 1320},   // out of the scale: clamped
   };
   for (const Case& c : cases)
     EXPECT_EQ(targetElo(StrengthOptions{c.limit, c.elo, c.skill}), c.expected)
         << c.limit << " " << c.elo << " " << c.skill;
 }
 
+// Up the scale every setting gives at least as much: more nodes, no more
+// noise or margin, no more lines to choose among (below the top, which has
+// no node budget at all); lines to choose among at the bottom, one at the top.
 TEST(StrengthLimit, MappingTightensWithTheElo) {
   StrengthLimit previous = strengthLimitFor(STRENGTH_MIN_ELO);
-  EXPECT_LT(previous.nodes, 1000u);
-  EXPECT_LE(previous.margin, 3 * UNITS_PER_PAWN);
-  for (int elo = STRENGTH_MIN_ELO + 84; elo <= STRENGTH_MAX_ELO; elo += 84) {
+  EXPECT_GT(previous.lines, 1);
+  EXPECT_GT(previous.noiseSpread, 0);
+  EXPECT_LE(previous.margin, 5 * UNITS_PER_PAWN);  // well below a free queen
+  for (int elo = STRENGTH_MIN_ELO + 37; elo < STRENGTH_MAX_ELO; elo += 37) {
     const StrengthLimit limit = strengthLimitFor(elo);
-    EXPECT_GT(limit.nodes, previous.nodes) << elo;
+    EXPECT_GE(limit.nodes, previous.nodes) << elo;
+    EXPECT_LE(limit.lines, previous.lines) << elo;
     EXPECT_LE(limit.noiseSpread, previous.noiseSpread) << elo;
     EXPECT_LE(limit.margin, previous.margin) << elo;
-    EXPECT_GT(limit.margin, 0) << elo;
     previous = limit;
   }
   EXPECT_GT(previous.nodes, 1000000u);
+  const StrengthLimit top = strengthLimitFor(STRENGTH_MAX_ELO);
+  EXPECT_EQ(top.nodes, 0u);
+  EXPECT_EQ(top.lines, 1);
+  EXPECT_EQ(strengthLimitFor(STRENGTH_MAX_ELO + 500).nodes, 0u);
 }
 
 // Over many seeds: which lines the choice ever takes.
