@@ -27,11 +27,11 @@ struct LevelRow {
   double margin;  // the largest loss a chosen line may have, pawns
 };
 constexpr LevelRow LEVELS[] = {
-    {1320, 400, 4, 2.75, 3.5},   //
-    {1600, 3000, 4, 1.2, 2.0},   //
-    {1900, 12000, 4, 0.5, 1.2},  //
-    {2200, 70000, 1, 0, 0},      //
-    {2500, 540000, 1, 0, 0},     //
+    {1320, 400, 4, 2.75, 3.5},      //
+    {1600, 1800, 4, 1.625, 2.375},  //
+    {1900, 17000, 4, 0.5, 1.2},     //
+    {2200, 70000, 1, 0, 0},         //
+    {2500, 540000, 1, 0, 0},        //
     {STRENGTH_MAX_ELO, 0, 1, 0, 0},
 };
 // The top row's budget in the interpolation towards it.
