@@ -40,6 +40,7 @@ struct ReportedLine {
 struct CandidateLine {
   Move move;
   int score;
+  int depth;
   PrincipalVariation pv;
 };
 
@@ -213,7 +214,7 @@ void searchIteration(Deepening& d) {
       reportLine(d, line, d.rootMoves[line - 1], false);
     }
     if (searchStrength.active && d.main)
-      d.iterationLines.push_back(CandidateLine{d.rootMoves[line - 1], d.score, d.pv});
+      d.iterationLines.push_back(CandidateLine{d.rootMoves[line - 1], d.score, d.depth, d.pv});
     if (line == 1) {
       d.completedScore = d.score;
       d.completedDepth = d.depth;
@@ -272,10 +273,12 @@ bool noAlternativeComesClose(Deepening& d) {
 // Below full strength, the move played: one of the lines of the latest
 // iteration that completed them all (or of the current one, when none did),
 // with its own ponder move and score. Where the best line is chosen, the
-// search's latest best move stands.
-void chooseLine(const Deepening& d, Move& move, Move& ponderMove, int& score) {
+// search's latest best move stands, and no line is returned; otherwise the
+// chosen one, whose line is shown last so that the output ends with the
+// line of the move played.
+const CandidateLine* chooseLine(const Deepening& d, Move& move, Move& ponderMove, int& score) {
   const std::vector<CandidateLine>& lines = d.candidates.empty() ? d.iterationLines : d.candidates;
-  if (lines.empty()) return;
+  if (lines.empty()) return nullptr;
   int scores[MAX_MOVES];
   const int count = std::min<int>(int(lines.size()), MAX_MOVES);
   for (int i = 0; i < count; ++i) scores[i] = lines[size_t(i)].score;
@@ -283,10 +286,20 @@ void chooseLine(const Deepening& d, Move& move, Move& ponderMove, int& score) {
   const int index = chooseStrengthLine(scores, count, searchStrength.limit, rootDecided, searchStrength.seed);
   const CandidateLine& chosen = lines[size_t(index)];
   // The best line is the search's own choice, with its ponder move.
-  if (index == 0 || chosen.move == move) return;
+  if (index == 0 || chosen.move == move) return nullptr;
   move = chosen.move;
   ponderMove = chosen.pv.count >= 2 && chosen.pv.moves[0] == move ? chosen.pv.moves[1] : MOVE_NONE;
   score = chosen.score;
+  return &chosen;
+}
+
+// The chosen line, as the first line, just before the bestmove (with MultiPV
+// the final lines keep their order instead).
+void printChosenLine(const Deepening& d, const CandidateLine& chosen) {
+  if (!d.main || multiPV >= 2) return;
+  PrincipalVariation pv = chosen.pv;
+  if (pv.count < 1 || pv.moves[0] != chosen.move) pv = PrincipalVariation{1, {chosen.move}};
+  printResultLine(d.board, chosen.depth, 1, chosen.score, elapsedMilliseconds(), pv, d.tbRootValue, d.tbRootHit);
 }
 
 // Below full strength a search under a clock finishes its nodes early; the
@@ -313,12 +326,14 @@ void finish(Deepening& d) {
   waitForRelease(d.tm.untilStop || (d.tm.infinite && !d.mateProven));
   Move bestMove = d.bestMove, linePonderMove = d.ponderMove;
   int score = d.completedScore;
+  const CandidateLine* chosen = nullptr;
   if (searchStrength.active) {
-    chooseLine(d, bestMove, linePonderMove, score);
+    chosen = chooseLine(d, bestMove, linePonderMove, score);
     waitNaturalTime(d);
   }
   const Move ponderMove = linePonderMove != MOVE_NONE ? linePonderMove : ponderMoveFromTable(d.board, bestMove);
   printFinalLines(d);
+  if (chosen) printChosenLine(d, *chosen);
   assert(isLegalMove(d.board, bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {bestMove, ponderMove}}));
   lastSearchResult = SearchResult{bestMove, score, d.completedDepth};

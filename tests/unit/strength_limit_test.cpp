@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/fen.h"
@@ -89,11 +90,25 @@ TEST(StrengthLimit, ChoiceKeepsToTheMarginAndTakesTheBestWhenDecided) {
 }
 
 // One search through the position command, below full strength when
-// options say so, within nodes: the bestmove and the move of the last
-// complete info line.
+// options say so, within nodes: the bestmove, and the depth and move of the
+// last complete info lines (the last first).
 struct Searched {
-  std::string bestmove, pvMove;
+  std::string bestmove;
+  std::vector<std::pair<std::string, std::string>> lines;  // depth, first move
+  // The output ends with the line of the move played; a line of the same
+  // depth just before it with another move is the search's own best, set
+  // aside for the chosen one.
+  bool lineSetAside() const {
+    return lines.size() >= 2 && lines[0].first == lines[1].first && lines[0].second != lines[1].second;
+  }
 };
+
+std::string wordAfter(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + " ");
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
 
 Searched searchMove(const std::string& positionLine, const StrengthOptions& options, uint64_t nodes) {
   UciState& state = engineState();
@@ -110,9 +125,10 @@ Searched searchMove(const std::string& positionLine, const StrengthOptions& opti
   abortSearch = false;
   startSearch(&state.position, &state.timeManagement, &state.searchMoves);
   const std::vector<std::string> output = splitLines(testing::internal::GetCapturedStdout());
-  const std::string last = lastResult(output);
-  const size_t pv = last.find(" pv ");
-  return {bestmoveOf(output), pv == std::string::npos ? "" : last.substr(pv + 4, last.find(' ', pv + 4) - pv - 4)};
+  Searched searched{bestmoveOf(output), {}};
+  for (auto it = output.rbegin(); it != output.rend() && searched.lines.size() < 2; ++it)
+    if (isResultLine(*it)) searched.lines.emplace_back(wordAfter(*it, "depth"), wordAfter(*it, "pv"));
+  return searched;
 }
 
 void newGame() {
@@ -143,8 +159,13 @@ std::vector<Searched> openingMoves(const StrengthOptions& options) {
 
 TEST(StrengthLimit, SameGameGivesTheSameLegalMoves) {
   const std::vector<Searched> first = openingMoves(LOWEST_ELO);
-  // The noise is at work: some move is not the search's best.
-  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const Searched& s) { return s.bestmove != s.pvMove; }));
+  // The output ends with the line of the move played, and the noise is at
+  // work: some move is not the search's best.
+  for (const Searched& s : first) {
+    ASSERT_FALSE(s.lines.empty());
+    EXPECT_EQ(s.lines[0].second, s.bestmove);
+  }
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const Searched& s) { return s.lineSetAside(); }));
   for (const StrengthOptions& options : {LOWEST_ELO, LOWEST_SKILL}) {
     const std::vector<Searched> again = openingMoves(options);
     ASSERT_EQ(again.size(), first.size());
