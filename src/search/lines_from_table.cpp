@@ -85,3 +85,22 @@ PrincipalVariation lineToMate(const Board& root, const PrincipalVariation& pv, i
   }
   return line;
 }
+
+PrincipalVariation lineToThreefold(const Board& root, const PrincipalVariation& pv, const uint64_t* gameKeys,
+                                   int gameCount) {
+  uint64_t keys[GAME_HISTORY_LIMIT + MAX_PLY + 1];
+  int keyCount = 0;
+  for (int i = std::max(0, gameCount - GAME_HISTORY_LIMIT); i < gameCount; ++i) keys[keyCount++] = gameKeys[i];
+  keys[keyCount++] = root.zobristKey;
+  PrincipalVariation line = pv;
+  Board board = root;
+  for (int i = 0; i < pv.count; ++i) {
+    makeMove(board, pv.moves[i], board.sideToMove);
+    if (std::count(keys, keys + keyCount, board.zobristKey) >= 2) {
+      line.count = i + 1;
+      break;
+    }
+    keys[keyCount++] = board.zobristKey;
+  }
+  return line;
+}

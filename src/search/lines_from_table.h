@@ -1,7 +1,7 @@
 // Moves read back from the transposition table for what the search prints:
 // a ponder move when the principal variation holds only the best move, and
-// the rest of a mate whose principal variation stops short of it. Printing
-// only; the search never sees these.
+// the rest of a mate whose principal variation stops short of it; and where a
+// printed line ends. Printing only; the search never sees these.
 #pragma once
 
 #include "board/board.h"
@@ -21,3 +21,9 @@ int matePlies(int score);
 // pv extended from the table until it holds the plies of the mate that score
 // announces, while the table's moves are legal and repeat no position of the line.
 PrincipalVariation lineToMate(const Board& root, const PrincipalVariation& pv, int score);
+
+// pv up to the move that repeats a position for the third time, counting the
+// game's positions before root (gameKeys, oldest first) and root itself: the
+// game would end there as a draw, so a client reads no move after it.
+PrincipalVariation lineToThreefold(const Board& root, const PrincipalVariation& pv, const uint64_t* gameKeys,
+                                   int gameCount);

@@ -235,6 +235,44 @@ TEST(SearchOutput, PonderMoveAndMateLineFromTheTable) {
   ttClear();
 }
 
+// A printed line ends at the move that repeats a position for the third
+// time, counting the game's positions before the root (since its last
+// capture or pawn move) and the root.
+TEST(SearchOutput, LinesEndAtAThreefoldRepetition) {
+  struct Case {
+    std::string game, pv, printed;
+  };
+  const std::string knights = "g1f3 g8f6 f3g1 f6g8";
+  const std::string twice = knights + " " + knights;
+  const Case cases[] = {
+      {"", twice + " e2e4", twice},                                  // the root's third time
+      {"", "g1f3 g8f6 f3g1 f6g8 e2e4", "g1f3 g8f6 f3g1 f6g8 e2e4"},  // twice is no draw
+      {knights, "g1f3 g8f6 f3g1 f6g8 e2e4", knights},                // the game's positions count
+      {knights, "e2e4 e7e5 g1f3", "e2e4 e7e5 g1f3"},
+      // After a pawn move in the game the count starts again at the root.
+      {"g1f3 g8f6 f3g1 f6g8 e2e3", "g8f6 g1e2 f6g8 e2g1 g8f6 g1e2 f6g8 e2g1 d7d5",
+       "g8f6 g1e2 f6g8 e2g1 g8f6 g1e2 f6g8 e2g1"},
+      {"g1f3 g8f6 f3g1 f6g8 e2e3", "g8f6 g1e2 f6g8 e2g1 d7d5", "g8f6 g1e2 f6g8 e2g1 d7d5"},
+  };
+  UciState& state = engineState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game + " | " + c.pv);
+    readCommandLine(state, "position startpos moves " + c.game);
+    positionCommand(state);
+    PrincipalVariation pv{};
+    Board board = state.position;
+    std::istringstream words(c.pv);
+    for (std::string word; words >> word;) {
+      pv.moves[pv.count++] = parseMove(board, word).move;
+      makeMove(board, pv.moves[pv.count - 1], board.sideToMove);
+    }
+    testing::internal::CaptureStdout();
+    printResultLine(state.position, 9, 1, 0, 1, pv, 0, false);
+    const std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line.substr(line.find(" pv ") + 4), c.printed + "\n");
+  }
+}
+
 TEST(SearchOutput, ScoreTexts) {
   struct Case {
     int score;
