@@ -6,9 +6,10 @@ with one, and the same for a peer engine, each pairing one run of
     bench/thread_gain.py KORVANE [--peer PATH] [--threads 2,4,8] [--games 300]
                          [--tc 10+0.1] [--hash 64] [--concurrency N] [--out DIR]
 
-The peer is Debian's `ethereal-chess` by default. A game with N threads
-takes N + 1 processors, so --concurrency should leave that many per game:
-the default is (processors - 2) / (N + 1), at least 1. The table gives, per
+The peer is Debian's `ethereal-chess` by default. The two sides of a game
+think in turn (neither ponders), so a game with N threads against one uses
+at most N processors at a time: the default concurrency is
+(processors - 2) / N, at least 1. The table gives, per
 engine and thread count, the games and the Elo of N threads over one thread
 with its error bar as the match tool reports them.
 """
@@ -24,7 +25,7 @@ from match_tool import match_tool
 
 def run_pairing(args, match, program, threads, name):
     pgn = os.path.join(args.out, f"threads-{name}-{threads}v1.pgn")
-    concurrency = args.concurrency or max(1, ((os.cpu_count() or 3) - 2) // (threads + 1))
+    concurrency = args.concurrency or max(1, ((os.cpu_count() or 3) - 2) // threads)
     # One program, two settings: the option pairs go to ENGINE1 (-p) and ENGINE2 (-q).
     command = [match, "-g", str(args.games), "-t", args.tc, "-c", str(concurrency), "-H", str(args.hash), "-o",
                pgn, "-p", f"Threads={threads}", "-q", "Threads=1", program, program]
