@@ -24,6 +24,7 @@
 #include "search/search_output.h"
 #include "search/stop_signals.h"
 #include "search/strength_limit.h"
+#include "search/thread_choice.h"
 #include "search/time_manager.h"
 
 namespace {
@@ -314,6 +315,36 @@ void waitNaturalTime(const Deepening& d) {
   if (remaining > 0) waitForStopFor(remaining);
 }
 
+// With helpers (HELPER_VOTE), the move the threads' latest completed
+// iterations vote for, when not thread 0's: it becomes the search's result,
+// with the helper's ponder move, score and depth, and the helper's line is
+// returned to be shown last. Not under a depth limit, whose output ends
+// with thread 0's iteration at the limit, nor with more than one line or
+// below full strength, where thread 0 chooses among its own lines.
+bool voteAmongThreads(const Deepening& d, Move& move, Move& ponderMove, int& score, int& depth,
+                      CompletedIteration& chosen) {
+  if (!HELPER_VOTE || threadCount < 2 || d.lines != 1 || searchStrength.active || depthLimit(d.tm) < MAX_DEPTH)
+    return false;
+  const int count = std::min(threadCount, MAX_THREADS);
+  std::vector<ThreadResult> results(static_cast<size_t>(count), ThreadResult{MOVE_NONE, 0, 0});
+  results[0] = ThreadResult{move, d.completedDepth, d.completedScore};
+  std::vector<CompletedIteration> lines(static_cast<size_t>(count));
+  for (int i = 1; i < count; ++i)
+    if (latestIterationOf(i, lines[size_t(i)]))
+      results[size_t(i)] = ThreadResult{lines[size_t(i)].pv.moves[0], lines[size_t(i)].depth, lines[size_t(i)].score};
+  const int index = chooseThreadResult(results.data(), count);
+  if (index == 0 || results[size_t(index)].move == move) return false;
+  const Move* const first = &d.rootMoves[0];
+  if (std::find(first, first + d.rootMoves.count, results[size_t(index)].move) == first + d.rootMoves.count)
+    return false;
+  chosen = lines[size_t(index)];
+  move = chosen.pv.moves[0];
+  ponderMove = chosen.pv.count >= 2 ? chosen.pv.moves[1] : MOVE_NONE;
+  score = chosen.score;
+  depth = chosen.depth;
+  return true;
+}
+
 // Thread 0's end of a search: the other threads unwind; a ponder search waits
 // for ponderhit or stop, and an infinite one for stop (a search for a mate
 // alone only until the mate is proven); then the bestmove line.
@@ -325,18 +356,22 @@ void finish(Deepening& d) {
   abortSearch = true;
   waitForRelease(d.tm.untilStop || (d.tm.infinite && !d.mateProven));
   Move bestMove = d.bestMove, linePonderMove = d.ponderMove;
-  int score = d.completedScore;
+  int score = d.completedScore, depth = d.completedDepth;
   const CandidateLine* chosen = nullptr;
   if (searchStrength.active) {
     chosen = chooseLine(d, bestMove, linePonderMove, score);
     waitNaturalTime(d);
   }
+  CompletedIteration voted;
+  const bool helperChosen = voteAmongThreads(d, bestMove, linePonderMove, score, depth, voted);
   const Move ponderMove = linePonderMove != MOVE_NONE ? linePonderMove : ponderMoveFromTable(d.board, bestMove);
   printFinalLines(d);
   if (chosen) printChosenLine(d, *chosen);
+  if (helperChosen)
+    printResultLine(d.board, voted.depth, 1, voted.score, elapsedMilliseconds(), voted.pv, d.tbRootValue, d.tbRootHit);
   assert(isLegalMove(d.board, bestMove));
   assert(ponderMove == MOVE_NONE || lineIsLegal(d.board, PrincipalVariation{2, {bestMove, ponderMove}}));
-  lastSearchResult = SearchResult{bestMove, score, d.completedDepth};
+  lastSearchResult = SearchResult{bestMove, score, depth};
   searchStopped = true;
   printBestMove(d.board, bestMove, ponderMove);
 }
@@ -366,7 +401,7 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
       if (d.main)
         takeOverDeeperIteration(d, td.abandonIteration ? d.depth - 1 : d.depth);
       else if (d.bestIndex != -1 && !abortSearch)
-        publishCompletedIteration(d.depth, d.score, d.pv);
+        publishCompletedIteration(threadId, d.depth, d.score, d.pv);
     }
     td.abandonIteration = false;
 

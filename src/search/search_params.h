@@ -128,3 +128,6 @@ SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
 // iteration a helper has completed (1) or searches every depth itself (0).
 SEARCH_PARAM(int, HELPER_SKIP_EXTRA, 1, 0, 3);
 SEARCH_PARAM(int, HELPER_TAKEOVER, 1, 0, 1);
+// Whether a search with helpers plays the move the threads' latest completed
+// iterations vote for (1, search/thread_choice.cpp) or thread 0's own (0).
+SEARCH_PARAM(int, HELPER_VOTE, 0, 0, 1);

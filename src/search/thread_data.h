@@ -16,6 +16,8 @@
 using ContinuationTable = int16_t[6][64];
 
 constexpr int MAX_PLY = 128;
+// The most search threads the Threads option allows.
+constexpr int MAX_THREADS = 128;
 
 // A line of moves from a node: its principal variation.
 struct PrincipalVariation {

@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/strength_limit.h"
+#include "search/thread_data.h"
 #include "search/tt.h"
 #include "search/tuning_registry.h"
 #include "search/wdl_model.h"
@@ -44,7 +45,7 @@ UciOption spin(const char* name, int64_t value, int64_t min, int64_t max,
 
 std::vector<UciOption> declareOptions() {
   std::vector<UciOption> options = {
-      spin("Threads", 1, 1, 128, setThreads),
+      spin("Threads", 1, 1, MAX_THREADS, setThreads),
       spin("Hash", 16, 1, 1048576, setHash),
       {"Clear Hash", OptionType::BUTTON, 0, 0, 0, nullptr, nullptr, nullptr, [](UciState&) { clearSearchTables(); }},
       {"Ponder", OptionType::CHECK, 0, 0, 1, nullptr, ignore, nullptr, nullptr},

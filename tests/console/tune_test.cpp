@@ -8,6 +8,7 @@
 
 #include "support/bench_signature.h"
 #include "support/engine_process.h"
+#include "support/uci_lines.h"
 
 namespace {
 
@@ -67,6 +68,34 @@ TEST(Tune, ReadmeTableMatchesTheDeclarations) {
     if (line.rfind("option name ", 0) == 0 && standard.out.find(line + "\n") == std::string::npos)
       declared.push_back(line);
   EXPECT_EQ(declared, documented);
+}
+
+// With the vote among threads a helper's move may be played: the output
+// still ends with the line of the move played.
+TEST(Tune, HelperVoteEndsWithTheLineOfTheMovePlayed) {
+  EngineProcess engine = startEngine(KORVANE_TUNE_PROGRAM);
+  sendLine(engine, "setoption name Threads value 4");
+  sendLine(engine, "setoption name HELPER_VOTE value 1");
+  const char* const positions[] = {"startpos", "fen r2q1rk1/pp2bppp/2n1bn2/2pp4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 w - - 0 9",
+                                   "fen 8/5pk1/6p1/3R4/5P2/6PK/r7/8 b - - 0 40",
+                                   "fen r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2N2B2/PPPQ2PP/R4R1K w - - 0 15"};
+  for (int run = 0; run < 2; ++run)
+    for (const char* position : positions) {
+      SCOPED_TRACE(std::string(position) + ", run " + std::to_string(run));
+      sendLine(engine, std::string("position ") + position);
+      sendLine(engine, "go movetime 150");
+      std::vector<std::string> lines;
+      ASSERT_TRUE(readUntil(engine, "bestmove", lines, 20000));
+      std::string lastPv;
+      for (const std::string& l : lines)
+        if (isResultLine(l)) lastPv = l.substr(l.find(" pv ") + 4);
+      std::istringstream pvWords(lastPv);
+      std::string first;
+      pvWords >> first;
+      EXPECT_EQ(bestmoveOf(lines.back()), first) << lines.back();
+    }
+  sendLine(engine, "quit");
+  EXPECT_EQ(waitExit(engine), 0);
 }
 
 TEST(Tune, DefaultBenchIsTheSignature) {

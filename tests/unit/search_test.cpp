@@ -149,16 +149,22 @@ TEST(Search, FourThreadsEndWithOneBestmove) {
   EXPECT_NE(lastResult(output).find("info depth 8 "), std::string::npos);
 }
 
-// The helpers' record keeps the deepest iteration, whatever order they finish in.
+// The helpers' record keeps the deepest iteration, whatever order they
+// finish in, and each helper's latest; both are cleared per search.
 TEST(CompletedIteration, KeepsTheDeepestAndIsClearedPerSearch) {
   clearCompletedIteration();
   CompletedIteration it{};
   EXPECT_FALSE(completedIterationDeeperThan(0, it));
   const Move e4 = makeMoveCode(12, 28, 0), d4 = makeMoveCode(11, 27, 0);
-  publishCompletedIteration(9, 30, PrincipalVariation{2, {e4, d4}});
-  publishCompletedIteration(7, -5, PrincipalVariation{1, {d4}});  // shallower: ignored
-  publishCompletedIteration(12, 40, PrincipalVariation{0, {}});   // no line: ignored
+  publishCompletedIteration(2, 9, 30, PrincipalVariation{2, {e4, d4}});
+  publishCompletedIteration(1, 7, -5, PrincipalVariation{1, {d4}});  // shallower: not the record
+  publishCompletedIteration(1, 12, 40, PrincipalVariation{0, {}});   // no line: ignored
   EXPECT_EQ(completedIterationDepth(), 9);
+  ASSERT_TRUE(latestIterationOf(1, it));
+  EXPECT_EQ(it.depth, 7);
+  EXPECT_EQ(it.pv.moves[0], d4);
+  EXPECT_FALSE(latestIterationOf(3, it));
+  EXPECT_FALSE(latestIterationOf(MAX_THREADS, it));
   EXPECT_FALSE(completedIterationDeeperThan(9, it));
   ASSERT_TRUE(completedIterationDeeperThan(8, it));
   EXPECT_EQ(it.depth, 9);
@@ -169,6 +175,7 @@ TEST(CompletedIteration, KeepsTheDeepestAndIsClearedPerSearch) {
   clearCompletedIteration();
   EXPECT_EQ(completedIterationDepth(), 0);
   EXPECT_FALSE(completedIterationDeeperThan(0, it));
+  EXPECT_FALSE(latestIterationOf(1, it));
 }
 
 // What is printed beyond the search's own line comes from legal table moves:

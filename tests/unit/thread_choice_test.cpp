@@ -1,0 +1,35 @@
+// The vote among the threads' latest completed iterations.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "search/thread_choice.h"
+
+namespace {
+
+constexpr Move A = makeMoveCode(12, 28, 0), B = makeMoveCode(6, 21, 0), C = makeMoveCode(11, 27, 0);
+
+TEST(ThreadChoice, VotesByDepthAndScore) {
+  struct Case {
+    const char* what;
+    std::vector<ThreadResult> results;
+    int chosen;
+  } cases[] = {
+      {"thread 0 alone", {{A, 12, 30}}, 0},
+      {"all agree", {{A, 12, 30}, {A, 14, 35}, {A, 13, 20}}, 0},
+      {"thread 0 keeps a tie", {{A, 12, 30}, {B, 12, 30}}, 0},
+      {"two deeper helpers outvote thread 0", {{A, 10, 30}, {B, 12, 30}, {B, 12, 28}}, 1},
+      {"a better score outvotes two threads", {{A, 12, 10}, {B, 12, 100}, {A, 12, 10}}, 1},
+      {"the winning move from its deepest helper", {{A, 10, 0}, {B, 11, 50}, {B, 14, 50}}, 2},
+      {"the shortest mate", {{A, 15, 50}, {B, 10, MATE_SCORE - 9}, {C, 12, MATE_SCORE - 5}}, 2},
+      {"thread 0's mate stands", {{A, 10, MATE_SCORE - 7}, {B, 20, 300}, {B, 20, 300}}, 0},
+      {"a helper escapes thread 0's mate", {{A, 12, -(MATE_SCORE - 6)}, {B, 10, -50}}, 1},
+      {"thread 0 completed nothing", {{MOVE_NONE, 0, 0}, {B, 5, 10}}, 1},
+      {"helpers without results", {{A, 3, 10}, {MOVE_NONE, 0, 0}, {B, 0, 500}}, 0},
+      {"nobody completed anything", {{MOVE_NONE, 0, 0}, {MOVE_NONE, 0, 0}}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(chooseThreadResult(c.results.data(), int(c.results.size())), c.chosen) << c.what;
+}
+
+}  // namespace
