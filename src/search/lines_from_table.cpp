@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/attacks.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/tt.h"
@@ -86,21 +87,61 @@ PrincipalVariation lineToMate(const Board& root, const PrincipalVariation& pv, i
   return line;
 }
 
+namespace {
+
+// Whether a pawn of the side to move stands where it could take a pawn of the
+// other side that had just advanced two squares on file: the one way the file
+// of such a pawn makes a position differ from the same placement without it.
+bool enPassantPossible(const Board& board, int file) {
+  const int us = board.sideToMove;
+  const int target = file + (us == WHITE ? 40 : 16);
+  return board.pieces[us][PAWN] & pawnAttackOrigins(us, target);
+}
+
+uint64_t keyWithEpFile(uint64_t key, int from, int to) {
+  return key ^ zobristKeys[ZOBRIST_EP_INDEX + from] ^ zobristKeys[ZOBRIST_EP_INDEX + to];
+}
+
+// The key of board as a repetition counts it: the key leaves out an
+// en-passant file no pawn can take on.
+uint64_t repetitionKey(const Board& board) {
+  return board.epFile == NO_EP_FILE || enPassantPossible(board, board.epFile)
+             ? board.zobristKey
+             : keyWithEpFile(board.zobristKey, board.epFile, NO_EP_FILE);
+}
+
+// Whether a key of the game (raw, with whatever en-passant file it had) is
+// board's position, whose repetitionKey is key: the same key, or, when key
+// holds no en-passant file, the same placement with the file of a pawn that
+// could not be taken.
+bool sameGamePosition(uint64_t gameKey, const Board& board, uint64_t key) {
+  if (gameKey == key) return true;
+  if (key == board.zobristKey && board.epFile != NO_EP_FILE) return false;
+  for (int file = 0; file < 8; ++file)
+    if (gameKey == keyWithEpFile(key, NO_EP_FILE, file) && !enPassantPossible(board, file)) return true;
+  return false;
+}
+
+}  // namespace
+
 PrincipalVariation lineToThreefold(const Board& root, const PrincipalVariation& pv, const uint64_t* gameKeys,
                                    int gameCount) {
-  uint64_t keys[GAME_HISTORY_LIMIT + MAX_PLY + 1];
+  const int first = std::max(0, gameCount - GAME_HISTORY_LIMIT);
+  uint64_t keys[MAX_PLY + 1];  // root and the line's positions, as repetitionKey gives them
   int keyCount = 0;
-  for (int i = std::max(0, gameCount - GAME_HISTORY_LIMIT); i < gameCount; ++i) keys[keyCount++] = gameKeys[i];
-  keys[keyCount++] = root.zobristKey;
+  keys[keyCount++] = repetitionKey(root);
   PrincipalVariation line = pv;
   Board board = root;
   for (int i = 0; i < pv.count; ++i) {
     makeMove(board, pv.moves[i], board.sideToMove);
-    if (std::count(keys, keys + keyCount, board.zobristKey) >= 2) {
+    const uint64_t key = repetitionKey(board);
+    int seen = static_cast<int>(std::count(keys, keys + keyCount, key));
+    for (int g = first; g < gameCount && seen < 2; ++g) seen += sameGamePosition(gameKeys[g], board, key);
+    if (seen >= 2) {
       line.count = i + 1;
       break;
     }
-    keys[keyCount++] = board.zobristKey;
+    keys[keyCount++] = key;
   }
   return line;
 }

@@ -260,6 +260,13 @@ TEST(SearchOutput, LinesEndAtAThreefoldRepetition) {
       {"g1f3 g8f6 f3g1 f6g8 e2e3", "g8f6 g1e2 f6g8 e2g1 g8f6 g1e2 f6g8 e2g1 d7d5",
        "g8f6 g1e2 f6g8 e2g1 g8f6 g1e2 f6g8 e2g1"},
       {"g1f3 g8f6 f3g1 f6g8 e2e3", "g8f6 g1e2 f6g8 e2g1 d7d5", "g8f6 g1e2 f6g8 e2g1 d7d5"},
+      // A pawn just advanced two squares that no pawn can take leaves the
+      // position what it is without it, in the game and at the root; one
+      // that can be taken makes it another.
+      {"e2e4 g8f6 g1f3 f6g8 f3g1", "g8f6 g1f3 f6g8 f3g1 e7e5", "g8f6 g1f3 f6g8 f3g1"},
+      {"g1f3 g8f6 f3g1 f6g8 e2e4", "g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1 d7d5",
+       "g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1"},
+      {"e2e4 d7d5 e4e5 f7f5 g1f3 g8f6 f3g1 f6g8", "g1f3 g8f6 f3g1 f6g8 b1c3", "g1f3 g8f6 f3g1 f6g8 b1c3"},
   };
   UciState& state = engineState();
   for (const Case& c : cases) {
