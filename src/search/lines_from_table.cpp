@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
+#include "search/search_params.h"
 #include "search/tt.h"
 
 namespace {
@@ -124,8 +125,8 @@ bool sameGamePosition(uint64_t gameKey, const Board& board, uint64_t key) {
 
 }  // namespace
 
-PrincipalVariation lineToThreefold(const Board& root, const PrincipalVariation& pv, const uint64_t* gameKeys,
-                                   int gameCount) {
+PrincipalVariation lineToDraw(const Board& root, const PrincipalVariation& pv, const uint64_t* gameKeys,
+                              int gameCount) {
   const int first = std::max(0, gameCount - GAME_HISTORY_LIMIT);
   uint64_t keys[MAX_PLY + 1];  // root and the line's positions, as repetitionKey gives them
   int keyCount = 0;
@@ -134,6 +135,10 @@ PrincipalVariation lineToThreefold(const Board& root, const PrincipalVariation& 
   Board board = root;
   for (int i = 0; i < pv.count; ++i) {
     makeMove(board, pv.moves[i], board.sideToMove);
+    if (board.fiftyMoveCounter >= FIFTY_MOVE_LIMIT) {
+      line.count = i + 1;
+      break;
+    }
     const uint64_t key = repetitionKey(board);
     int seen = static_cast<int>(std::count(keys, keys + keyCount, key));
     for (int g = first; g < gameCount && seen < 2; ++g) seen += sameGamePosition(gameKeys[g], board, key);

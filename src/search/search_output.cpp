@@ -47,13 +47,14 @@ std::string statistics(int64_t elapsed, const SearchTotals& totals) {
 }
 
 // A fail low of a later line may have no line to show; then the field is left
-// out. The line ends where the game would end by a threefold repetition
-// (thread 0, which prints, holds the game's positions before the root).
+// out. The line ends where the game would end by a threefold repetition or
+// the fifty-move rule (thread 0, which prints, holds the game's positions
+// before the root).
 std::string pvText(const Board& root, const PrincipalVariation& pv) {
   if (pv.count == 0) return "";
   const SearchThreadData& td = *threadDataList[0];
   const int gameCount = std::min(td.historyRootIndex + 1, td.historyCount);
-  return " pv " + lineToText(root, lineToThreefold(root, pv, td.historyKeys, std::max(gameCount, 0)), chess960);
+  return " pv " + lineToText(root, lineToDraw(root, pv, td.historyKeys, std::max(gameCount, 0)), chess960);
 }
 
 }  // namespace

@@ -244,10 +244,11 @@ TEST(SearchOutput, PonderMoveAndMateLineFromTheTable) {
 
 // A printed line ends at the move that repeats a position for the third
 // time, counting the game's positions before the root (since its last
-// capture or pawn move) and the root.
-TEST(SearchOutput, LinesEndAtAThreefoldRepetition) {
+// capture or pawn move) and the root, or at the move that reaches a hundred
+// half-moves without a capture or a pawn move.
+TEST(SearchOutput, LinesEndWhereTheGameIsDrawn) {
   struct Case {
-    std::string game, pv, printed;
+    std::string game, pv, printed;  // game: moves from the start, or "fen F" alone
   };
   const std::string knights = "g1f3 g8f6 f3g1 f6g8";
   const std::string twice = knights + " " + knights;
@@ -267,11 +268,15 @@ TEST(SearchOutput, LinesEndAtAThreefoldRepetition) {
       {"g1f3 g8f6 f3g1 f6g8 e2e4", "g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1 d7d5",
        "g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1"},
       {"e2e4 d7d5 e4e5 f7f5 g1f3 g8f6 f3g1 f6g8", "g1f3 g8f6 f3g1 f6g8 b1c3", "g1f3 g8f6 f3g1 f6g8 b1c3"},
+      // The fifty-move rule: the line ends with the hundredth half-move,
+      // and a capture or a pawn move starts the count again.
+      {"fen 4k3/8/8/8/8/8/4P3/R3K3 w - - 97 80", "a1a2 e8d8 a2a3 d8e8", "a1a2 e8d8 a2a3"},
+      {"fen 4k3/8/8/8/8/8/4P3/R3K3 w - - 97 80", "e2e3 e8d8 a1a2 d8e8", "e2e3 e8d8 a1a2 d8e8"},
   };
   UciState& state = engineState();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.game + " | " + c.pv);
-    readCommandLine(state, "position startpos moves " + c.game);
+    readCommandLine(state, c.game.rfind("fen ", 0) == 0 ? "position " + c.game : "position startpos moves " + c.game);
     positionCommand(state);
     PrincipalVariation pv{};
     Board board = state.position;
