@@ -71,7 +71,8 @@ TEST(Tune, ReadmeTableMatchesTheDeclarations) {
 }
 
 // With the vote among threads a helper's move may be played: the output
-// still ends with the line of the move played.
+// still ends with the line of the move played. That last line may be a
+// bound: a move that failed high in an unfinished iteration is played too.
 TEST(Tune, HelperVoteEndsWithTheLineOfTheMovePlayed) {
   EngineProcess engine = startEngine(KORVANE_TUNE_PROGRAM);
   sendLine(engine, "setoption name Threads value 4");
@@ -88,7 +89,8 @@ TEST(Tune, HelperVoteEndsWithTheLineOfTheMovePlayed) {
       ASSERT_TRUE(readUntil(engine, "bestmove", lines, 20000));
       std::string lastPv;
       for (const std::string& l : lines)
-        if (isResultLine(l)) lastPv = l.substr(l.find(" pv ") + 4);
+        if (l.rfind("info depth ", 0) == 0 && l.find(" pv ") != std::string::npos)
+          lastPv = l.substr(l.find(" pv ") + 4);
       std::istringstream pvWords(lastPv);
       std::string first;
       pvWords >> first;
