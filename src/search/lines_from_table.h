@@ -26,7 +26,7 @@ PrincipalVariation lineToMate(const Board& root, const PrincipalVariation& pv, i
 // game's positions before root (gameKeys, oldest first) and root itself, or
 // the move that brings the fifty-move count to a hundred half-moves: the game
 // would end there as a draw (or by that move's mate), so a client reads no
-// move after it. As the
-// rules count positions, the file of a pawn that has just advanced two
-// squares tells two placements apart only when a pawn could take it.
+// move after it. As the rules count positions, the file of a pawn that has
+// just advanced two squares tells two placements apart only when a pawn
+// could take it.
 PrincipalVariation lineToDraw(const Board& root, const PrincipalVariation& pv, const uint64_t* gameKeys, int gameCount);
