@@ -316,7 +316,8 @@ void waitNaturalTime(const Deepening& d) {
 }
 
 // With helpers (HELPER_VOTE), the move the threads' latest completed
-// iterations vote for, when not thread 0's: it becomes the search's result,
+// iterations vote for (with 2, only those at least as deep as thread 0's),
+// when not thread 0's: it becomes the search's result,
 // with the helper's ponder move, score and depth, and the helper's line is
 // returned to be shown last. Not under a depth limit, whose output ends
 // with thread 0's iteration at the limit, nor with more than one line or
@@ -332,7 +333,7 @@ bool voteAmongThreads(const Deepening& d, Move& move, Move& ponderMove, int& sco
   for (int i = 1; i < count; ++i)
     if (latestIterationOf(i, lines[size_t(i)]))
       results[size_t(i)] = ThreadResult{lines[size_t(i)].pv.moves[0], lines[size_t(i)].depth, lines[size_t(i)].score};
-  const int index = chooseThreadResult(results.data(), count);
+  const int index = chooseThreadResult(results.data(), count, HELPER_VOTE == 2 ? d.completedDepth : 0);
   if (index == 0 || results[size_t(index)].move == move) return false;
   const Move* const first = &d.rootMoves[0];
   if (std::find(first, first + d.rootMoves.count, results[size_t(index)].move) == first + d.rootMoves.count)

@@ -129,5 +129,6 @@ SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
 SEARCH_PARAM(int, HELPER_SKIP_EXTRA, 1, 0, 3);
 SEARCH_PARAM(int, HELPER_TAKEOVER, 1, 0, 1);
 // Whether a search with helpers plays the move the threads' latest completed
-// iterations vote for (1, search/thread_choice.cpp) or thread 0's own (0).
-SEARCH_PARAM(int, HELPER_VOTE, 0, 0, 1);
+// iterations vote for (search/thread_choice.cpp): all of them (1), only those
+// at least as deep as thread 0's (2), or thread 0's own move (0).
+SEARCH_PARAM(int, HELPER_VOTE, 0, 0, 2);

@@ -9,11 +9,12 @@ namespace {
 // score still counts, and the worst result still counts a little.
 constexpr int VOTE_BASE = 20;
 
-bool holdsMove(const ThreadResult& r) { return r.move != MOVE_NONE && r.depth > 0; }
-
 }  // namespace
 
-int chooseThreadResult(const ThreadResult* results, int count) {
+int chooseThreadResult(const ThreadResult* results, int count, int minDepth) {
+  auto holdsMove = [minDepth](const ThreadResult& r) {
+    return r.move != MOVE_NONE && r.depth > 0 && (r.depth >= minDepth || r.score >= MATE_BOUND);
+  };
   int worst = MATE_SCORE;
   for (int i = 0; i < count; ++i)
     if (holdsMove(results[i])) worst = std::min(worst, results[i].score);

@@ -16,5 +16,7 @@ struct ThreadResult {
 // move with the most votes is played, from its deepest result (thread 0's
 // own when it plays that move). A proven win outvotes everything, and the
 // shortest mate found is played. results[0] is thread 0's: it stands when
-// nothing beats it, and when no result holds a move.
-int chooseThreadResult(const ThreadResult* results, int count);
+// nothing beats it, and when no result holds a move. A result shallower than
+// minDepth has no vote, unless it proves a win: a floor of thread 0's own
+// depth keeps a shallower thread's more hopeful score from outvoting it.
+int chooseThreadResult(const ThreadResult* results, int count, int minDepth = 0);

@@ -32,4 +32,21 @@ TEST(ThreadChoice, VotesByDepthAndScore) {
     EXPECT_EQ(chooseThreadResult(c.results.data(), int(c.results.size())), c.chosen) << c.what;
 }
 
+// With thread 0's depth as the floor, only results at least as deep vote.
+TEST(ThreadChoice, VotesAboveADepthFloor) {
+  struct Case {
+    const char* what;
+    std::vector<ThreadResult> results;
+    int chosen;
+  } cases[] = {
+      {"a shallower, more hopeful helper has no vote", {{A, 12, 10}, {B, 11, 100}, {B, 11, 100}}, 0},
+      {"a helper at thread 0's depth still outvotes it", {{A, 12, 10}, {B, 12, 100}, {B, 11, 100}}, 1},
+      {"only the deep results count", {{A, 12, 10}, {B, 13, 40}, {A, 9, 100}, {C, 14, 30}}, 1},
+      {"a shallower helper's proven win still counts", {{A, 12, 50}, {B, 8, MATE_SCORE - 5}}, 1},
+      {"a shallower helper escaping thread 0's mate does not", {{A, 12, -(MATE_SCORE - 6)}, {B, 10, -50}}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(chooseThreadResult(c.results.data(), int(c.results.size()), c.results[0].depth), c.chosen) << c.what;
+}
+
 }  // namespace
