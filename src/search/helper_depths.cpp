@@ -21,6 +21,7 @@ constexpr int LIMIT_REACH = 3;
 int nextHelperDepth(int threadId, int depth) {
   const int slot = threadId % 16;
   const int next = depth + 1;
+  if (!HELPER_STAGGER) return next;
   return (slot + next) % SKIP_PERIOD[slot] == 0 ? next + SKIP_BASE[slot] + HELPER_SKIP_EXTRA : next;
 }
 

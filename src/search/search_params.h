@@ -128,6 +128,9 @@ SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
 // iteration a helper has completed (1) or searches every depth itself (0).
 SEARCH_PARAM(int, HELPER_SKIP_EXTRA, 1, 0, 3);
 SEARCH_PARAM(int, HELPER_TAKEOVER, 1, 0, 1);
+// Whether the helpers follow that staggered schedule (1) or, like thread 0,
+// go one ply at a time (0), the search's timing alone setting them apart.
+SEARCH_PARAM(int, HELPER_STAGGER, 1, 0, 1);
 // Whether a search with helpers plays the move the threads' latest completed
 // iterations vote for (search/thread_choice.cpp): all of them (1), only those
 // at least as deep as thread 0's (2), or thread 0's own move (0).
