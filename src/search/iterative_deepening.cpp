@@ -259,6 +259,17 @@ void takeOverDeeperIteration(Deepening& d, int depth) {
   if (provesMate(d.score, d.tm.mateLimit)) d.mateProven = true;
 }
 
+// How much the helpers' latest completed iterations disagree with thread
+// 0's best move, as a stretch of its time factor.
+double helpersDisagreement(Move bestMove) {
+  const int count = std::min(threadCount, MAX_THREADS);
+  std::vector<Move> moves(static_cast<size_t>(count), MOVE_NONE);
+  CompletedIteration it;
+  for (int i = 1; i < count; ++i)
+    if (latestIterationOf(i, it)) moves[size_t(i)] = it.pv.moves[0];
+  return helperDisagreementFactor(moves.data() + 1, count - 1, bestMove, HELPER_DISAGREEMENT_TIME);
+}
+
 // The early exit: when no other root move comes close to the best one in a
 // reduced search, the rest of the time is not needed.
 bool noAlternativeComesClose(Deepening& d) {
@@ -409,6 +420,8 @@ void iterativeDeepening(const Board& board, const TimeManagement& tm, MoveList r
     // How stable the result is decides how much more time to spend.
     updateStability(d.bestMove == d.previousBestMove, d.stability, d.f);
     d.timeFactor = nextTimeFactor(tm, d.main, d.f, d.prevScore, d.score);
+    if (HELPER_DISAGREEMENT_TIME > 0 && d.main && tm.mode == MODE_CLOCK && threadCount > 1)
+      d.timeFactor *= helpersDisagreement(d.bestMove);
     if (d.main && earlyExitWorthTrying(tm, pondering, d.lines, d.stability, d.depth, d.elapsed, d.score)) {
       if (noAlternativeComesClose(d)) return finish(d);
       d.stability = -128;  // not worth trying again in this search

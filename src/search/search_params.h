@@ -122,6 +122,10 @@ SEARCH_PARAM(double, BEST_MOVE_CHANGED, 1.3, 1.0, 2.0);
 SEARCH_PARAM(double, SCORE_CHANGE_BASE, 0.92, 0.5, 1.2);
 SEARCH_PARAM(double, SCORE_CHANGE_DIVISOR, 25, 10, 50);
 SEARCH_PARAM(double, SCORE_CHANGE_CAP, 1.2, 1.0, 2.0);
+// With helpers under a clock, how much more time thread 0 takes when all
+// the helpers' latest completed iterations name another best move than its
+// own (the share of those that do, times this); 0: the helpers have no say.
+SEARCH_PARAM(double, HELPER_DISAGREEMENT_TIME, 0, 0, 1.0);
 
 // Helper threads: the plies every skip of the depth schedule adds to its base
 // (search/helper_depths.cpp), and whether thread 0 takes over the deepest

@@ -96,6 +96,16 @@ double nextTimeFactor(const TimeManagement& tm, bool mainThread, double f, int p
   return f * std::min(SCORE_CHANGE_BASE + root / SCORE_CHANGE_DIVISOR, double(SCORE_CHANGE_CAP));
 }
 
+double helperDisagreementFactor(const Move* helperMoves, int count, Move bestMove, double weight) {
+  int helpers = 0, disagreeing = 0;
+  for (int i = 0; i < count; ++i) {
+    if (helperMoves[i] == MOVE_NONE) continue;
+    ++helpers;
+    disagreeing += helperMoves[i] != bestMove;
+  }
+  return helpers ? 1.0 + weight * disagreeing / helpers : 1.0;
+}
+
 bool earlyExitWorthTrying(const TimeManagement& tm, bool pondering, int multiPV, int stability, int depth,
                           int64_t elapsed, int score) {
   return !pondering && tm.mode == MODE_CLOCK && multiPV == 1 && stability > depth / 5 + 7 &&

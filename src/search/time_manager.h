@@ -80,6 +80,12 @@ void updateStability(bool bestMoveKept, int& stability, double& f);
 // thread 0 under a clock, 1 otherwise.
 double nextTimeFactor(const TimeManagement& tm, bool mainThread, double f, int prevScore, int score);
 
+// With helpers, the time factor's stretch by their disagreement: 1 plus
+// weight times the share of the helpers' latest completed iterations
+// (moves, MOVE_NONE for a helper that completed none) whose move is not
+// thread 0's best move. 1 when no helper has a move.
+double helperDisagreementFactor(const Move* helperMoves, int count, Move bestMove, double weight);
+
 // Whether the early exit is tried: the best move has long been stable and a
 // clock search is past a sixteenth but not half of its time.
 bool earlyExitWorthTrying(const TimeManagement& tm, bool pondering, int multiPV, int stability, int depth,

@@ -117,6 +117,26 @@ TEST(TimeManager, IterationFactors) {
         << c.prevScore << " " << c.score;
 }
 
+// The helpers' say: the share of those with a result that name another move.
+TEST(TimeManager, HelperDisagreementStretchesTheFactor) {
+  const Move A = makeMoveCode(12, 28, 0), B = makeMoveCode(6, 21, 0), C = makeMoveCode(11, 27, 0);
+  struct Case {
+    const char* what;
+    std::vector<Move> helpers;
+    double weight, expected;
+  } cases[] = {
+      {"all agree", {A, A, A}, 0.5, 1.0},
+      {"one of three disagrees", {A, B, A}, 0.6, 1.2},
+      {"all disagree, on two moves", {B, C, B}, 0.5, 1.5},
+      {"helpers without a result have no say", {MOVE_NONE, B, MOVE_NONE}, 0.4, 1.4},
+      {"no helper has a result", {MOVE_NONE, MOVE_NONE}, 0.5, 1.0},
+      {"no weight", {B, C}, 0.0, 1.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(helperDisagreementFactor(c.helpers.data(), int(c.helpers.size()), A, c.weight), c.expected)
+        << c.what;
+}
+
 // With the best move and the score unchanged, the factor settles where
 // t = (2t + 1) / 3 * 0.92 * 0.92, about 0.6475, and iterations stop
 // starting after about 0.55 of the allotment.
