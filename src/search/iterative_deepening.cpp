@@ -328,11 +328,11 @@ void waitNaturalTime(const Deepening& d) {
 
 // With helpers (HELPER_VOTE), the move the threads' latest completed
 // iterations vote for (with 2, only those at least as deep as thread 0's),
-// when not thread 0's: it becomes the search's result,
-// with the helper's ponder move, score and depth, and the helper's line is
-// returned to be shown last. Not under a depth limit, whose output ends
-// with thread 0's iteration at the limit, nor with more than one line or
-// below full strength, where thread 0 chooses among its own lines.
+// when not thread 0's: it becomes the search's result, with the helper's
+// ponder move, score and depth, and the helper's line is returned to be
+// shown last. Not under a depth limit, whose output ends with thread 0's
+// iteration at the limit, nor with more than one line or below full
+// strength, where thread 0 chooses among its own lines.
 bool voteAmongThreads(const Deepening& d, Move& move, Move& ponderMove, int& score, int& depth,
                       CompletedIteration& chosen) {
   if (!HELPER_VOTE || threadCount < 2 || d.lines != 1 || searchStrength.active || depthLimit(d.tm) < MAX_DEPTH)
